@@ -1,0 +1,304 @@
+#include "mirel/platform/window/a_platform_window.h"
+#include "mirel/platform/window/a_window_present_sink.h"
+#include "mirel/platform/window/headless/a_headless_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+aWindowDesc desc(bool fullscreen = false)
+{
+    aWindowDesc d;
+    d.title = "Test";
+    d.fullscreen = fullscreen;
+    return d;
+}
+
+std::vector<aWindowEventType> drain(aPlatformWindow& window)
+{
+    std::vector<aWindowEventType> types;
+    aWindowEvent event;
+    while (window.peekEvent(event))
+        types.push_back(event.type);
+    return types;
+}
+
+} // namespace
+
+TEST(Letterbox, FitsAndCentresThePicture)
+{
+    struct Case {
+        int32_t w, h;
+        aPlatformRect expected;
+    } cases[] = {
+        {1024, 768, {0, 0, 1024, 768}},
+        {1920, 1080, {240, 0, 1680, 1080}},  // pillarbox
+        {1280, 1024, {0, 32, 1280, 992}},    // letterbox
+        {512, 384, {0, 0, 512, 384}},        // scaled window
+        {1025, 768, {0, 0, 1025, 768}},      // less than a pixel off: no bar
+        {0, 768, {0, 0, 0, 0}},
+        {-5, -5, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const aPlatformRect r = a_letterbox(c.w, c.h, 1024, 768);
+        EXPECT_EQ(r.left, c.expected.left) << c.w << "x" << c.h;
+        EXPECT_EQ(r.top, c.expected.top) << c.w << "x" << c.h;
+        EXPECT_EQ(r.right, c.expected.right) << c.w << "x" << c.h;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.w << "x" << c.h;
+    }
+}
+
+TEST(HeadlessWindow, EventsComeOutInOrderAndQuitLast)
+{
+    aHeadlessWindow window(desc());
+    window.queueEvent(aWindowEventType::Paint);
+    window.queueEvent(aWindowEventType::Close);
+    window.postQuit(3);
+    aWindowEvent event;
+    ASSERT_TRUE(window.peekEvent(event));
+    EXPECT_EQ(event.type, aWindowEventType::Paint);
+    ASSERT_TRUE(window.peekEvent(event));
+    EXPECT_EQ(event.type, aWindowEventType::Close);
+    ASSERT_TRUE(window.peekEvent(event));
+    EXPECT_EQ(event.type, aWindowEventType::Quit);
+    EXPECT_EQ(event.code, 3);
+    EXPECT_FALSE(window.peekEvent(event));
+}
+
+TEST(HeadlessWindow, FocusChangesQueueActivationAndWaitingNeverBlocks)
+{
+    aHeadlessWindow window(desc());
+    window.setFocus(true); // unchanged: nothing
+    EXPECT_TRUE(drain(window).empty());
+    window.minimize();
+    EXPECT_FALSE(window.hasFocus());
+    EXPECT_EQ(drain(window), std::vector<aWindowEventType>{aWindowEventType::Deactivate});
+
+    // Nothing queued: waiting takes the focus back instead of hanging.
+    aWindowEvent event;
+    window.waitEvent(event);
+    EXPECT_EQ(event.type, aWindowEventType::Activate);
+    EXPECT_TRUE(window.hasFocus());
+
+    window.setFocus(false);
+    window.queueEvent(aWindowEventType::Paint);
+    window.waitEvent(event);
+    EXPECT_EQ(event.type, aWindowEventType::Deactivate);
+    EXPECT_EQ(a_currentPlatformWindow(), &window);
+}
+
+TEST(HeadlessWindow, CursorIsReportedRelativeToThePicture)
+{
+    aHeadlessWindow window(desc(true)); // desktop 1920 x 1080: picture 1440 x 1080 at 240
+    const aPlatformRect area = window.getPictureArea();
+    EXPECT_EQ(area.left, 240);
+    EXPECT_EQ(area.width(), 1440);
+    EXPECT_EQ(area.height(), 1080);
+    int32_t x, y;
+    window.setCursorClient(240, 0);
+    window.getCursorPos(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    window.setCursorClient(100, 50); // on the left bar
+    window.getCursorPos(x, y);
+    EXPECT_EQ(x, -140);
+    window.setCursorPos(720, 540);
+    window.getCursorClient(x, y);
+    EXPECT_EQ(x, 960);
+    EXPECT_EQ(y, 540);
+
+    window.setFullscreen(false);
+    window.setCursorClient(10, 20);
+    window.getCursorPos(x, y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+}
+
+TEST(ScanCodes, SdlScancodesMapToClassicScanCodes)
+{
+    // SDL scancodes are the USB HID keyboard usages.
+    struct Case {
+        int sdl;
+        uint8_t code;
+    } cases[] = {
+        {41, A_KEY_ESCAPE}, {40, A_KEY_RETURN}, {44, A_KEY_SPACE}, {4, A_KEY_A},
+        {29, A_KEY_Z}, {30, A_KEY_1}, {39, A_KEY_0}, {58, A_KEY_F1}, {69, A_KEY_F12},
+        {70, A_KEY_SYSRQ}, {79, A_KEY_RIGHT}, {82, A_KEY_UP}, {224, A_KEY_LCONTROL},
+        {226, A_KEY_LMENU}, {230, A_KEY_RMENU}, {229, A_KEY_RSHIFT}, {88, A_KEY_NUMPADENTER},
+        {98, A_KEY_NUMPAD0}, {83, A_KEY_NUMLOCK}, {57, A_KEY_CAPITAL}, {76, A_KEY_DELETE},
+        {0, 0}, {-1, 0}, {100000, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(a_scanCodeFromSdl(c.sdl), c.code) << c.sdl;
+    EXPECT_EQ(A_KEY_ESCAPE, 1);
+    EXPECT_EQ(A_KEY_RETURN, 28);
+    EXPECT_EQ(A_KEY_SPACE, 57);
+    EXPECT_EQ(A_KEY_SYSRQ, 0xB7);
+    EXPECT_EQ(A_KEY_LMENU, 0x38);
+    EXPECT_EQ(A_KEY_RMENU, 0xB8);
+}
+
+TEST(InputDevices, AcquisitionFollowsTheFocus)
+{
+    aHeadlessWindow window(desc());
+    int32_t result = -1;
+    std::unique_ptr<aInputDevice> keyboard = window.createInputDevice(aInputDeviceKind::Keyboard, &result);
+    ASSERT_TRUE(keyboard);
+    EXPECT_EQ(result, A_INPUT_OK);
+    uint8_t keys[256] = {};
+    EXPECT_EQ(keyboard->acquire(), A_INPUTERR_INVALIDPARAM); // no data format yet
+    EXPECT_EQ(keyboard->setDataFormat(aInputDeviceKind::Mouse), A_INPUTERR_INVALIDPARAM);
+    EXPECT_EQ(keyboard->setDataFormat(aInputDeviceKind::Keyboard), A_INPUT_OK);
+    EXPECT_EQ(keyboard->setCooperativeLevel(A_INPUT_EXCLUSIVE | A_INPUT_NONEXCLUSIVE), A_INPUTERR_INVALIDPARAM);
+    EXPECT_EQ(keyboard->setCooperativeLevel(A_INPUT_NONEXCLUSIVE | A_INPUT_FOREGROUND), A_INPUT_OK);
+    EXPECT_EQ(keyboard->getState(keys, 256), A_INPUTERR_NOTACQUIRED);
+    EXPECT_EQ(keyboard->acquire(), A_INPUT_OK);
+    window.setKey(A_KEY_SPACE, true);
+    EXPECT_EQ(keyboard->getState(keys, 255), A_INPUTERR_INVALIDPARAM);
+    ASSERT_EQ(keyboard->getState(keys, 256), A_INPUT_OK);
+    EXPECT_EQ(keys[A_KEY_SPACE], 0x80);
+
+    window.setFocus(false);
+    keys[A_KEY_SPACE] = 7;
+    EXPECT_EQ(keyboard->getState(keys, 256), A_INPUTERR_INPUTLOST);
+    EXPECT_EQ(keys[A_KEY_SPACE], 7); // untouched on failure
+    EXPECT_EQ(keyboard->acquire(), A_INPUTERR_OTHERAPPHASPRIO);
+    window.setFocus(true);
+    EXPECT_EQ(keyboard->acquire(), A_INPUT_OK);
+    EXPECT_EQ(keyboard->getState(keys, 256), A_INPUT_OK);
+}
+
+TEST(InputDevices, MouseReportsMovementSinceTheLastReadAndExclusiveHolds)
+{
+    auto window = std::make_unique<aHeadlessWindow>(desc());
+    int32_t result;
+    std::unique_ptr<aInputDevice> mouse = window->createInputDevice(aInputDeviceKind::Mouse, &result);
+    ASSERT_EQ(mouse->setDataFormat(aInputDeviceKind::Mouse), A_INPUT_OK);
+    ASSERT_EQ(mouse->setCooperativeLevel(A_INPUT_EXCLUSIVE | A_INPUT_FOREGROUND), A_INPUT_OK);
+    window->moveMouse(100, 100); // before acquisition: not reported
+    ASSERT_EQ(mouse->acquire(), A_INPUT_OK);
+    EXPECT_TRUE(window->isMouseExclusive());
+    window->moveMouse(5, -3);
+    window->turnWheel(-240);
+    window->setButton(1, true);
+    aRawMouseState state;
+    ASSERT_EQ(mouse->getState(&state, sizeof(state)), A_INPUT_OK);
+    EXPECT_EQ(state.x, 5);
+    EXPECT_EQ(state.y, -3);
+    EXPECT_EQ(state.z, -240);
+    EXPECT_EQ(state.buttons[0], 0);
+    EXPECT_EQ(state.buttons[1], 0x80);
+    ASSERT_EQ(mouse->getState(&state, sizeof(state)), A_INPUT_OK);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.z, 0);
+    window->setFocus(false);
+    EXPECT_FALSE(window->isMouseExclusive());
+
+    // A device that outlives its window stops working instead of crashing.
+    window.reset();
+    EXPECT_EQ(mouse->getState(&state, sizeof(state)), A_INPUTERR_NOTINITIALIZED);
+    EXPECT_EQ(mouse->acquire(), A_INPUTERR_NOTINITIALIZED);
+    EXPECT_EQ(a_currentPlatformWindow(), nullptr);
+}
+
+TEST(HeadlessWindow, KeepsThePresentedFrameAndTheDesktopFacts)
+{
+    aHeadlessWindow window(desc());
+    std::vector<uint32_t> pixels(4 * 3, 0xff000000u);
+    pixels[4 + 2] = 0xff112233u; // row 1, column 2 of a 3-wide frame with pitch 4
+    window.present(pixels.data(), 3, 3, 16);
+    window.present(pixels.data(), 3, 3, 8); // pitch too small: refused
+    window.present(nullptr, 3, 3, 16);
+    EXPECT_EQ(window.presentCount(), 1u);
+    ASSERT_EQ(window.lastFrame().size(), 9u);
+    EXPECT_EQ(window.lastFrame()[3 + 2], 0xff112233u);
+
+    const std::vector<aDisplayMode> modes = window.getDisplayModes();
+    int pictureModes = 0;
+    for (const aDisplayMode& m : modes)
+        pictureModes += (m.width == 1024 && m.height == 768) ? 1 : 0;
+    EXPECT_EQ(pictureModes, 2); // 16 and 32 bits
+    EXPECT_EQ(window.getCursorShape(), A_CURSOR_ARROW);
+    window.setCursorShape(A_CURSOR_HAND);
+    EXPECT_EQ(window.getCursorShape(), A_CURSOR_HAND);
+    EXPECT_FALSE(window.hasClipboardText());
+    EXPECT_TRUE(window.setClipboardText("caf\xc3\xa9"));
+    EXPECT_EQ(window.getClipboardText(), "caf\xc3\xa9");
+    window.setToggled(aToggleKey::CapsLock, true);
+    EXPECT_TRUE(window.isToggled(aToggleKey::CapsLock));
+    EXPECT_FALSE(window.isToggled(aToggleKey::NumLock));
+}
+
+TEST(PresentSink, HandsFramesOnAndDerivesVSync)
+{
+    aHeadlessWindow window(desc());
+    aWindowPresentSink sink(&window);
+    std::vector<uint32_t> pixels(8 * 2, 0xff00ff00u);
+    aPresentParams params;
+    const aFrame frame{pixels.data(), 6, 2, 8, &params};
+    EXPECT_EQ(sink.present(frame), A_OK);
+    EXPECT_EQ(window.lastFrameWidth(), 6);
+    EXPECT_EQ(window.lastFrame()[5], 0xff00ff00u);
+
+    struct Case {
+        bool windowed;
+        int swap;
+        uint32_t interval;
+        bool vsync;
+    } cases[] = {
+        {true, A_SWAPEFFECT_COPY, A_PRESENT_INTERVAL_DEFAULT, false},
+        {true, A_SWAPEFFECT_COPY_VSYNC, A_PRESENT_INTERVAL_DEFAULT, true},
+        {false, A_SWAPEFFECT_FLIP, A_PRESENT_INTERVAL_ONE, true},
+        {false, A_SWAPEFFECT_FLIP, A_PRESENT_INTERVAL_IMMEDIATE, false},
+    };
+    for (const Case& c : cases) {
+        params.windowed = c.windowed;
+        params.swapEffect = c.swap;
+        params.presentationInterval = c.interval;
+        sink.presentParamsChanged(params);
+        EXPECT_EQ(window.getVSync(), c.vsync) << c.windowed << " " << c.swap;
+    }
+}
+
+TEST(MessageBox, GoesToTheObserver)
+{
+    struct Seen {
+        std::string title, text;
+    } seen;
+    a_setMessageBoxObserver(
+        [](const char* title, const char* text, void* user) {
+            static_cast<Seen*>(user)->title = title;
+            static_cast<Seen*>(user)->text = text;
+        },
+        &seen);
+    a_showMessageBox("Error!", "Game error. Please reinstall.");
+    a_setMessageBoxObserver(nullptr, nullptr);
+    EXPECT_EQ(seen.title, "Error!");
+    EXPECT_EQ(seen.text, "Game error. Please reinstall.");
+}
+
+TEST(Factory, HeadlessWhenAsked)
+{
+    setenv("MIREL_HEADLESS", "1", 1);
+    EXPECT_TRUE(a_platformHeadless());
+    std::unique_ptr<aPlatformWindow> window = a_createPlatformWindow(desc());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isHeadless());
+    unsetenv("MIREL_HEADLESS");
+}
+
+TEST(SdlWindow, OpensPresentsAndSwitchesUnderXvfb)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run not installed";
+    const std::string command = std::string("env -u MIREL_HEADLESS -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "
+                                            "xvfb-run -a -s '-screen 0 1280x1024x24' ") +
+                                MIREL_SDL_HELPER;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
