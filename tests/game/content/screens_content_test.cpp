@@ -1,0 +1,201 @@
+// The built content of the opening, the title screen, the story scenes and
+// the credits, loaded as the game loads it: every picture there at the size
+// its drawing assumes, the signature's strokes covering the lettering, cloud
+// layers that tile without a seam, a page for every scene of the design, and
+// credits whose every letter has its tile and its glyph.
+
+#include "game/credits/CreditsRoll.h"
+#include "game/splash_manager.h"
+#include "game/title_screen.h"
+
+#include "support/screen_bench.h"
+
+#include "mirel/file/a_fileserver.h"
+#include "mirel/gfx/a_font.h"
+#include "mirel/gui/gui_server.h"
+#include "mirel/locale/a_localeserver.h"
+#include "mirel/util/a_optionsfile.h"
+#include "mirel/video/a_theoravideo.h"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+using namespace screentest;
+
+namespace {
+
+const std::string kProgram = MIREL_GAME_DIR "/";
+
+std::string ScenePath(const std::string& scene, int32_t page) {
+    return "data:scenes/" + scene + "_p" + std::to_string(page + 1) + ".jpg";
+}
+
+// The headless graphics server and managers of the bench, with "data:" on the
+// built program folder's gameres.
+class ContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        b.files->setAssign("data", kProgram + "gameres/");
+        ASSERT_TRUE(std::filesystem::is_directory(kProgram + "gameres")) << kProgram;
+    }
+    aImage* Title(const std::string& name) {
+        if (!titleLoaded) {
+            b.h.images->loadList("data:images/title/ImageList.txt", "title");
+            titleLoaded = true;
+        }
+        return b.h.images->getImage(name, "title");
+    }
+    // Alpha of a picture's pixel (pictures load as A8R8G8B8 in 32-bit mode).
+    static uint32_t Alpha(const aImage& image, int x, int y) { return image.getPixel(x, y) >> 24; }
+
+    ScreenBench b;
+    bool titleLoaded = false;
+};
+
+TEST_F(ContentTest, SplashPicturesLoad) {
+    SplashManager splash(kProgram + "splashscreens/settings.ini");
+    ASSERT_GE(splash.GetEntries().size(), 2u);
+    for (const SplashManager::Entry& e : splash.GetEntries()) {
+        aImage picture(e.image, 23, 21);
+        EXPECT_TRUE(picture.hasTexture()) << e.image;
+        EXPECT_LE(picture.getWidth(), 1024u) << e.image;
+        EXPECT_LE(picture.getHeight(), 768u) << e.image;
+        EXPECT_GT(e.fadeInTime + e.showTime + e.fadeOutTime, 1.0f) << e.image;
+        EXPECT_NE(e.skip, 0) << e.image;
+    }
+}
+
+TEST_F(ContentTest, TitlePicturesFitTheirDrawing) {
+    for (const char* name : {"sky", "clouds_layer_1", "clouds_layer_2", "clouds_layer_3", "front", "logo",
+                             "logo_highlight", "bird_l", "bird_r", "mask_1", "mask_2", "mask_3", "mask_4", "mask_5",
+                             "mask_6", "mask_7", "mask_8"}) {
+        aImage* image = Title(name);
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_TRUE(image->hasTexture()) << name;
+    }
+    // The video below the sky fills the screen's height and its width.
+    aTheoraVideo video;
+    ASSERT_TRUE(video.open("data:video/waves.ogg", true));
+    video.update(0.04f);
+    EXPECT_EQ(Title("sky")->getWidth(), 1024u);
+    EXPECT_EQ(Title("sky")->getHeight() + video.getHeight(), 768u);
+    EXPECT_EQ(Title("front")->getWidth(), 1024u);
+    EXPECT_EQ(Title("front")->getHeight(), 768u);
+    // The logo's band and body, the highlight over the band.
+    EXPECT_EQ(Title("logo")->getWidth(), 556u);
+    EXPECT_EQ(Title("logo")->getHeight(), 169u);
+    EXPECT_EQ(Title("logo_highlight")->getWidth(), 556u);
+    EXPECT_EQ(Title("logo_highlight")->getHeight(), 85u);
+    // Eighteen gull frames of 32 x 32 in a strip.
+    for (const char* name : {"bird_l", "bird_r"}) {
+        EXPECT_EQ(Title(name)->getWidth(), 18u * 32u) << name;
+        EXPECT_EQ(Title(name)->getHeight(), 32u) << name;
+    }
+    // The masks together cover the whole screen.
+    for (int y = 0; y < 192; y += 7)
+        for (int x = 0; x < 256; x += 7) {
+            uint32_t most = 0;
+            for (int i = 1; i <= 8; ++i)
+                most = std::max(most, Alpha(*Title("mask_" + std::to_string(i)), x, y));
+            EXPECT_EQ(most, 255u) << x << " " << y;
+        }
+}
+
+// Tiled layers meet edge to edge: nothing of a cloud may lie on the first or
+// last column, or the overlapping column would show.
+TEST_F(ContentTest, CloudLayersTileWithoutASeam) {
+    for (const char* name : {"clouds_layer_1", "clouds_layer_2", "clouds_layer_3"}) {
+        const aImage& clouds = *Title(name);
+        ASSERT_GT(clouds.getWidth(), 0u);
+        uint32_t inked = 0;
+        for (uint32_t y = 0; y < clouds.getHeight(); ++y) {
+            EXPECT_EQ(Alpha(clouds, 0, int(y)), 0u) << name << " row " << y;
+            EXPECT_EQ(Alpha(clouds, int(clouds.getWidth()) - 1, int(y)), 0u) << name << " row " << y;
+            inked += Alpha(clouds, int(clouds.getWidth() / 2), int(y)) > 0;
+        }
+        EXPECT_GT(inked, 0u) << name;
+    }
+}
+
+// The strokes lie in the band and, written out, cover every inked column of
+// the lettering.
+TEST_F(ContentTest, SignatureCoversTheLettering) {
+    const std::vector<aRect> strokes = TitleScreen::ReadSignature("data:signature.txt");
+    ASSERT_GE(strokes.size(), 10u);
+    const aImage& logo = *Title("logo");
+    std::vector<bool> covered(556, false);
+    for (const aRect& r : strokes) {
+        EXPECT_GE(r.x, 0);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.x + r.width, 556);
+        EXPECT_LE(r.y + r.height, 85);
+        EXPECT_GT(r.width, 0);
+        EXPECT_GT(r.height, 0);
+        for (int x = r.x; x < r.x + r.width; ++x)
+            covered[size_t(x)] = true;
+    }
+    for (int x = 0; x < 556; ++x) {
+        bool ink = false;
+        for (int y = 0; y < 85 && !ink; ++y)
+            ink = Alpha(logo, x, y) > 128;
+        if (ink) {
+            EXPECT_TRUE(covered[size_t(x)]) << "column " << x;
+        }
+    }
+}
+
+TEST_F(ContentTest, EveryStorySceneHasPages) {
+    for (const char* scene : {"arrival", "hall", "lamp", "chapel_opens", "regatta", "watch", "voice", "final"}) {
+        ASSERT_TRUE(file_exists(ScenePath(scene, 0))) << scene;
+        for (int32_t page = 0; file_exists(ScenePath(scene, page)); ++page) {
+            aImage picture(ScenePath(scene, page), 23, 23);
+            EXPECT_EQ(picture.getWidth(), 1024u) << scene << " " << page;
+            EXPECT_EQ(picture.getHeight(), 768u) << scene << " " << page;
+        }
+    }
+    EXPECT_TRUE(file_exists("data:music/storyline.ogg"));
+}
+
+// Every line of the credits is a text of its own, fits the screen, and each
+// of its letters has a glyph; the tile sheet holds the sixteen variants.
+TEST_F(ContentTest, CreditsLettersHaveTilesAndGlyphs) {
+    aLocaleServer locale;
+    locale.loadFile("data:loc/credits.txt");
+    b.h.LoadScript("fontlist\n{\n CreditsFont data:fonts/credits_tiles.fnt\n}\n");
+    aFont* font = b.h.server->GetFont("CreditsFont");
+    ASSERT_NE(font, nullptr);
+    b.h.images->loadList("data:images/credits/ImageList.txt", "credits");
+    LogCapture log;
+    CreditsRoll roll(&locale);
+    roll.Load(b.h.images.get(), "credits", "data:credits.ini");
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    ASSERT_GE(roll.GetScreens().size(), 3u);
+    for (const CreditsScreen& screen : roll.GetScreens()) {
+        std::vector<std::u16string> lines = screen.specialities;
+        lines.insert(lines.end(), screen.names.begin(), screen.names.end());
+        lines.push_back(screen.title);
+        for (const std::u16string& line : lines) {
+            ASSERT_FALSE(line.empty());
+            EXPECT_LT(line.size() * 26, 1000u);
+            for (char16_t c : line) {
+                if (c != u' ') {
+                    EXPECT_GT(font->getCharRect(c).width, 0) << int(c);
+                }
+            }
+        }
+    }
+    const aImage* tiles = b.h.images->getImage("tiles", "credits");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_GE((tiles->getWidth() / 27) * (tiles->getHeight() / 28), 16u);
+    // The roll goes round its screens and back to the first.
+    std::set<size_t> seen;
+    for (int i = 0; i < 20000 && seen.size() < roll.GetScreens().size(); ++i) {
+        roll.Update(0.05f);
+        seen.insert(roll.GetScreenIndex());
+    }
+    EXPECT_EQ(seen.size(), roll.GetScreens().size());
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+}
+
+} // namespace
