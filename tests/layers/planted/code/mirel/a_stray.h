@@ -1,0 +1,2 @@
+#pragma once
+// A header of the engine that no module holds.
