@@ -8,14 +8,31 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct FSOUND_SAMPLE;
+
+// A sound file read through the file server and decoded, apart from the
+// sound library: what a sample holder does with its file before the library
+// takes the sample. a_readSoundFile may run on any thread; the lines it logs
+// are held in `log` for the thread that makes the sound to write (aLogHold).
+struct aSoundFile {
+    FSOUND_SAMPLE* decoded = nullptr; // none when the file could not be read or decoded
+    std::vector<std::string> log;
+
+    aSoundFile() = default;
+    aSoundFile(aSoundFile&& other) noexcept;
+    aSoundFile& operator=(aSoundFile&& other) noexcept;
+    ~aSoundFile();
+};
+aSoundFile a_readSoundFile(const std::string& path);
 
 // One holder of a loaded sample. A sound and its clones each have a holder;
 // they share the decoded sample, which is freed with the last of them.
 class aSoundSample {
 public:
     explicit aSoundSample(const std::string& path);   // loads (owns = 1)
+    aSoundSample(const std::string& path, aSoundFile&& read); // the same from the file read ahead
     explicit aSoundSample(const aSoundSample& other); // shares (owns = 0)
     ~aSoundSample();
     aSoundSample& operator=(const aSoundSample&) = delete;
@@ -25,6 +42,8 @@ public:
 
 private:
     struct Shared;
+    void adopt(const std::string& path, aSoundFile&& read);
+
     uint8_t m_owns = 0;
     std::shared_ptr<Shared> m_shared;
 };
@@ -32,6 +51,7 @@ private:
 class aSound {
 public:
     aSound(const std::string& path, float volume);
+    aSound(const std::string& path, float volume, aSoundFile&& read);
     // A clone: same pan, master factor and volume, sharing the sample; no channel.
     aSound(const aSound& other);
     ~aSound();
@@ -72,6 +92,13 @@ public:
 
     void setProgressCallback(ProgressCallback callback) { m_progress = callback; }
     uint32_t getListSize(const std::string& path);
+    // The threads a list's files are read and decoded on, the caller's
+    // included (1: all on the caller's); by default as many as the machine
+    // gives, at most kMostLoadThreads. The sounds, the log lines and the
+    // progress calls come out the same, in the list's order, whatever the count.
+    static constexpr unsigned kMostLoadThreads = 4;
+    void setLoadThreads(unsigned threads) { m_loadThreads = threads < 1 ? 1 : threads; }
+    unsigned getLoadThreads() const { return m_loadThreads; }
     void loadList(const std::string& path, const std::string& group = "");
     void unloadList(const std::string& path, const std::string& group = "");
 
@@ -87,6 +114,9 @@ public:
     void stopAll();
 
 private:
+    // Decoded sounds waiting for their turn hold at most about this much.
+    static constexpr size_t kHeldDecodeBytes = size_t(64) << 20;
+
     static std::string key(const std::string& name, const std::string& group);
     void openList(const std::string& path);
 
@@ -97,4 +127,5 @@ private:
     std::string m_listPath;
     bool m_listHeld = false;
     float m_masterVolume = 1.0f;
+    unsigned m_loadThreads;
 };
