@@ -137,9 +137,23 @@ struct FSOUND_STREAM {
     aMixPosition bufPos;
     bool ended = false;
     int channelIndex = -1;
+    // Frames read since the file's start, and its length once a read came
+    // up short (-1 before): reads ask for no more than the file still
+    // holds, since the decoder clears whatever part of the request it
+    // cannot fill, and a short file looped over many channels would
+    // otherwise clear a whole buffer for every pass.
+    sf_count_t readFrames = 0;
+    sf_count_t knownFrames = -1;
+
+    bool seekToStart() {
+        if (sf_seek(sf, 0, SEEK_SET) != 0)
+            return false;
+        readFrames = 0;
+        return true;
+    }
 
     void rewind() {
-        sf_seek(sf, 0, SEEK_SET);
+        seekToStart();
         bufFrames = 0;
         bufPos = aMixPosition();
         ended = false;
@@ -157,16 +171,23 @@ struct FSOUND_STREAM {
         bool emptyPass = false;
         while (bufFrames < kStreamBufferFrames && !ended) {
             sf_count_t want = kStreamBufferFrames - bufFrames;
-            sf_count_t got = sf_readf_float(sf, decoded.data(), want);
+            if (knownFrames >= 0)
+                want = std::min(want, knownFrames - readFrames);
+            const sf_count_t got = want > 0 ? sf_readf_float(sf, decoded.data(), want) : 0;
             if (got > 0) {
                 keepTwoChannels(decoded.data(), info.channels, buf.data() + bufFrames * channels, got);
                 bufFrames += static_cast<int>(got);
+                readFrames += got;
                 emptyPass = false;
-            } else if (loop && !emptyPass && sf_seek(sf, 0, SEEK_SET) == 0) {
-                emptyPass = true; // a file that yields nothing even from its start ends
-            } else {
-                ended = true;
             }
+            if (got < want)
+                knownFrames = readFrames;
+            if (got > 0)
+                continue;
+            if (loop && !emptyPass && seekToStart())
+                emptyPass = true; // a file that yields nothing even from its start ends
+            else
+                ended = true;
         }
     }
 };
