@@ -638,6 +638,29 @@ TEST_F(ShellDataTest, TheCreditsLieInsideTheirFrame) {
     EXPECT_EQ(screens.size(), roll->GetScreens().size());
 }
 
+// A found item's stroke runs the width of the "crossout" image from the
+// line's left edge: it must end within the line, on the list's card.
+TEST_F(ShellDataTest, EveryStrokeThroughAListedLineStaysOnItsCard) {
+    Start(kProgram);
+    const aImage* stroke = GUI::Server::getSingleton().GetImage("crossout");
+    ASSERT_NE(stroke, nullptr);
+    for (const char* list : {"info_spy_room", "info_evidence_room"}) {
+        GUI::Widget* card = harness->Find(list);
+        ASSERT_NE(card, nullptr) << list;
+        int lines = 0;
+        for (GUI::Widget* line : card->GetChildren()) {
+            if (!line->IsKindOf("CrossButton"))
+                continue;
+            ++lines;
+            EXPECT_LE(int32_t(stroke->getWidth()), int32_t(line->GetWidth()))
+                << list << " " << line->GetName();
+            EXPECT_LE(line->GetAbsoluteX() + line->GetWidth(), card->GetAbsoluteX() + card->GetWidth())
+                << list << " " << line->GetName();
+        }
+        EXPECT_GT(lines, 0) << list;
+    }
+}
+
 bool HasTwoBlanksInARow(const std::u16string& text) {
     for (size_t i = 1; i < text.size(); ++i)
         if ((text[i] == u' ' || text[i] == u'\t') && (text[i - 1] == u' ' || text[i - 1] == u'\t'))
