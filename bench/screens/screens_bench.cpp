@@ -503,6 +503,9 @@ int main(int argc, char** argv) {
 #endif
     if (argc > 1)
         built = argv[1];
+    // The program is started from its own folder, so a relative name would miss it.
+    if (!built.empty())
+        built = fs::absolute(built).string();
     if (!built.empty() && built.back() != '/')
         built += '/';
     const char* tmp = std::getenv("TMPDIR");
