@@ -265,12 +265,12 @@ double threadSeconds() {
 // drawn 1:1 at that level.
 void BM_LayerAgainstOneToOne(benchmark::State& state, float degrees, float scale, bool translucentOnly) {
     const int level = int(state.range(0));
-    if (level > a_rasterCpuSimdLevel()) {
+    if (level > a_cpuSimdLevel()) {
         state.SkipWithError("the processor lacks this vector level");
         return;
     }
-    const int before = a_rasterSimdLevel();
-    a_setRasterSimdLevel(level);
+    const int before = a_simdLevel();
+    a_setSimdLevel(level);
     auto dev = makeDevice();
     aDeviceSprite* sprite = nullptr;
     aDeviceSprite::create(dev.get(), &sprite);
@@ -299,7 +299,7 @@ void BM_LayerAgainstOneToOne(benchmark::State& state, float degrees, float scale
     state.SetItemsProcessed(state.iterations() * kW * kH);
     t->release();
     sprite->release();
-    a_setRasterSimdLevel(before);
+    a_setSimdLevel(before);
 }
 
 #define AGAINST_ONE_TO_ONE(name, degrees, scale)                                                             \

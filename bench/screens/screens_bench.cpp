@@ -489,8 +489,8 @@ void BenchMainThreadInMenus(const std::string& built, const std::string& root) {
 // The vector level the drawing runs at.
 void PrintVectorLevel() {
     const char* asked = std::getenv("MIREL_SIMD");
-    std::printf("vector level: %s (the processor has %s%s%s)\n", a_rasterSimdName(a_rasterSimdLevel()),
-                a_rasterSimdName(a_rasterCpuSimdLevel()), asked ? "; MIREL_SIMD=" : "", asked ? asked : "");
+    std::printf("vector level: %s (the processor has %s%s%s)\n", a_simdName(a_simdLevel()),
+                a_simdName(a_cpuSimdLevel()), asked ? "; MIREL_SIMD=" : "", asked ? asked : "");
 }
 
 } // namespace

@@ -110,7 +110,7 @@ void a_yuvToBgra(const aYuvPlanes& p, uint32_t* out, int width, int height) {
     const int yShift = p.uvHeight < p.yHeight ? 1 : 0;
     const aYuvTables& t = a_yuvTables();
 #ifdef A_YUV_X86
-    const bool wide = xShift == 1 && a_rasterSimdLevel() >= 2;
+    const bool wide = xShift == 1 && a_simdLevel() >= 2;
 #endif
     for (int y = 0; y < h; ++y) {
         const int cy = std::min(y >> yShift, p.uvHeight - 1);

@@ -349,7 +349,7 @@ const uint32_t* aAxisSampler::sample(double ty0, uint32_t* target, uint32_t colo
     m_lastYb = yb;
     m_lastWy = wy;
     const int width = m_cmax - m_cmin + 1;
-    const int level = a_rasterSimdLevel();
+    const int level = a_simdLevel();
     // One row of texels, mixed down the column first.
     const uint32_t* v;
     if (wy == 0) {

@@ -4,7 +4,6 @@
 
 #include "mirel/base/a_log.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -12,70 +11,6 @@
 #include <immintrin.h>
 #define A_RASTER_X86 1
 #endif
-
-namespace {
-int bestSimdLevel() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (!__builtin_cpu_supports("avx2")) {
-        return 1;
-    }
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? 3 : 2;
-#else
-    return 0;
-#endif
-}
-
-const char* const kLevelNames[] = {"plain", "sse2", "avx2", "avx512"};
-
-} // namespace
-
-int a_pickSimdLevel(const char* asked, int best) {
-    if (!asked) {
-        return best;
-    }
-    for (int level = 1; level <= 3; ++level) {
-        if (std::strcmp(asked, kLevelNames[level]) != 0) {
-            continue;
-        }
-        if (level > best) {
-            a_log("aRaster. The processor lacks the vector level '%s' of MIREL_SIMD; %s is used", asked,
-                  kLevelNames[best]);
-            return best;
-        }
-        return level;
-    }
-    a_log("aRaster. Unknown vector level '%s' in MIREL_SIMD (sse2, avx2, avx512); %s is used", asked,
-          kLevelNames[best]);
-    return best;
-}
-
-namespace {
-// -1 until the first drawing asks (the log is open by then).
-int g_simdLevel = -1;
-
-inline int simdLevel() {
-    if (g_simdLevel < 0) {
-        g_simdLevel = a_pickSimdLevel(std::getenv("MIREL_SIMD"), bestSimdLevel());
-    }
-    return g_simdLevel;
-}
-} // namespace
-
-int a_rasterSimdLevel() {
-    return simdLevel();
-}
-
-int a_rasterCpuSimdLevel() {
-    return bestSimdLevel();
-}
-
-const char* a_rasterSimdName(int level) {
-    return kLevelNames[level < 0 ? 0 : level > 3 ? 3 : level];
-}
-
-void a_setRasterSimdLevel(int level) {
-    g_simdLevel = level < 0 ? 0 : level < bestSimdLevel() ? level : bestSimdLevel();
-}
 
 aBlendOp a_blendOp(bool alphaBlend, int srcFactor, int dstFactor) {
     aBlendOp op;
@@ -349,7 +284,7 @@ void a_blendSpan(uint32_t* dst, const uint32_t* src, int n, uint32_t colour, con
     }
     int done = 0;
 #ifdef A_RASTER_X86
-    const int simd = simdLevel();
+    const int simd = a_simdLevel();
     if (op.kind != aBlendOp::General && simd >= 1) {
         // Each kernel only where it has a whole group to do: short runs
         // (small sprites, particles) stay off the wide units.
@@ -528,8 +463,8 @@ void a_convertRow(uint32_t* out, const uint8_t* row, int format, int n) {
     }
     int done = 0;
 #ifdef A_RASTER_X86
-    if (simdLevel() >= 1) {
-        const bool wide = simdLevel() >= 2;
+    if (a_simdLevel() >= 1) {
+        const bool wide = a_simdLevel() >= 2;
         switch (format) {
         case A_FMT_X8R8G8B8:
             done = convertX8(out, row, n);

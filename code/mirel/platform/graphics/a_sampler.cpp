@@ -698,11 +698,11 @@ void aSampler::sampleRowStepped(uint32_t* out, int n, double tx0, double ty0, in
     const Fixed f{toFixed(tx0 - shift), toFixed(ty0 - shift), dfx, dfy};
     int done = 0;
 #ifdef A_SAMPLER_X86
-    if (n > 0 && a_rasterSimdLevel() >= 2 && (m_format == A_FMT_A8R8G8B8 || m_format == A_FMT_X8R8G8B8) &&
+    if (n > 0 && a_simdLevel() >= 2 && (m_format == A_FMT_A8R8G8B8 || m_format == A_FMT_X8R8G8B8) &&
         fits32(f.fx0) && fits32(f.fy0) && fits32(f.dfx * 8) && fits32(f.dfy * 8) &&
         fits32(f.fx0 + n * f.dfx) && fits32(f.fy0 + n * f.dfy)) {
         const uint32_t orMask = m_format == A_FMT_X8R8G8B8 ? 0xFF000000u : 0u;
-        done = n >= 16 && a_rasterSimdLevel() >= 3 && fits32(f.dfx * 16) && fits32(f.dfy * 16)
+        done = n >= 16 && a_simdLevel() >= 3 && fits32(f.dfx * 16) && fits32(f.dfy * 16)
                    ? sampleAffineAvx512<false>(m_data, m_pitch, m_x0, m_y0, m_x1, m_y1, m_linear, orMask, out,
                                                n, f)
                    : sampleAffineAvx2<false>(m_data, m_pitch, m_x0, m_y0, m_x1, m_y1, m_linear, orMask, out,
@@ -717,7 +717,7 @@ bool aSampler::sampleBlendRow(uint32_t* target, int n, double tx0, double ty0, i
 #ifdef A_SAMPLER_X86
     const double shift = m_linear ? 0.5 : 0.0;
     const Fixed f{toFixed(tx0 - shift), toFixed(ty0 - shift), dfx, dfy};
-    if (n > 0 && op.kind != aBlendOp::General && a_rasterSimdLevel() >= 2 &&
+    if (n > 0 && op.kind != aBlendOp::General && a_simdLevel() >= 2 &&
         (m_format == A_FMT_A8R8G8B8 || m_format == A_FMT_X8R8G8B8) && fits32(f.fx0) && fits32(f.fy0) &&
         fits32(f.dfx * 8) && fits32(f.dfy * 8) && fits32(f.fx0 + n * f.dfx) && fits32(f.fy0 + n * f.dfy)) {
         const uint32_t orMask = m_format == A_FMT_X8R8G8B8 ? 0xFF000000u : 0u;
@@ -734,7 +734,7 @@ bool aSampler::sampleBlendRow(uint32_t* target, int n, double tx0, double ty0, i
         const aClearBlocks* clear =
             op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add ? m_clear : nullptr;
         // Rows of a few pixels (particles) stay on the narrower kernel.
-        if (n >= 16 && a_rasterSimdLevel() >= 3 && fits32(f.dfx * 16) && fits32(f.dfy * 16)) {
+        if (n >= 16 && a_simdLevel() >= 3 && fits32(f.dfx * 16) && fits32(f.dfy * 16)) {
             sampleAffineAvx512<true>(m_data, m_pitch, m_x0, m_y0, m_x1, m_y1, m_linear, orMask, target, n, f,
                                      colour, &op, clear);
         } else {

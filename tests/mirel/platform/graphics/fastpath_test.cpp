@@ -5,7 +5,6 @@
 
 #include "mirel/platform/graphics/a_devicesprite.h"
 #include "mirel/platform/graphics/a_raster.h"
-#include "support/log_capture.h"
 #include "support/simd_levels.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +73,7 @@ void expectSameAsReference(uint32_t w, uint32_t h, const std::function<void(aDev
     draw(*reference.dev, *reference.sprite);
     const std::vector<uint32_t> want = reference.pixels();
     for (int level : levels.all()) {
-        a_setRasterSimdLevel(level);
+        a_setSimdLevel(level);
         Picture fast(w, h, false);
         draw(*fast.dev, *fast.sprite);
         const std::vector<uint32_t> got = fast.pixels();
@@ -232,38 +231,6 @@ TEST(RasterFastPaths, LargeLayersMatchTheReference) {
     }
 }
 
-TEST(RasterFastPaths, MirelSimdLowersTheLevelAndLogsWhatItCannotUse) {
-    struct Case {
-        const char* asked;
-        int best, level;
-        const char* line; // the log line, or none
-    } cases[] = {
-        {nullptr, 3, 3, nullptr},
-        {"sse2", 3, 1, nullptr},
-        {"avx2", 3, 2, nullptr},
-        {"avx512", 3, 3, nullptr},
-        {"avx2", 2, 2, nullptr},
-        {"avx512", 2, 2,
-         "aRaster. The processor lacks the vector level 'avx512' of MIREL_SIMD; avx2 is used"},
-        {"avx2", 1, 1, "aRaster. The processor lacks the vector level 'avx2' of MIREL_SIMD; sse2 is used"},
-        {"AVX2", 3, 3,
-         "aRaster. Unknown vector level 'AVX2' in MIREL_SIMD (sse2, avx2, avx512); avx512 is used"},
-        {"", 2, 2, "aRaster. Unknown vector level '' in MIREL_SIMD (sse2, avx2, avx512); avx2 is used"},
-        {"plain", 2, 2,
-         "aRaster. Unknown vector level 'plain' in MIREL_SIMD (sse2, avx2, avx512); avx2 is used"},
-    };
-    for (const Case& c : cases) {
-        LogCapture log;
-        EXPECT_EQ(a_pickSimdLevel(c.asked, c.best), c.level)
-            << (c.asked ? c.asked : "(unset)") << " on " << c.best;
-        if (c.line) {
-            EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
-        } else {
-            EXPECT_TRUE(log.lines.empty()) << log.lines.front();
-        }
-    }
-}
-
 TEST(RasterFastPaths, RowConversionMatchesThePlainFormula) {
     SimdLevels levels;
     std::mt19937 rng(3);
@@ -276,7 +243,7 @@ TEST(RasterFastPaths, RowConversionMatchesThePlainFormula) {
             std::vector<uint32_t> want(static_cast<size_t>(n));
             a_convertRowReference(want.data(), row.data(), format, n);
             for (int level : levels.all()) {
-                a_setRasterSimdLevel(level);
+                a_setSimdLevel(level);
                 std::vector<uint32_t> got(static_cast<size_t>(n));
                 a_convertRow(got.data(), row.data(), format, n);
                 ASSERT_EQ(got, want) << "format " << format << " n " << n << " level " << level;

@@ -103,11 +103,11 @@ TEST(YuvConversion, EveryVectorLevelGivesThePlainLoopsBytes) {
         p.uvWidth = s.uvW;
         p.uvHeight = s.uvH;
         p.uvStride = uvStride;
-        a_setRasterSimdLevel(0);
+        a_setSimdLevel(0);
         std::vector<uint32_t> want(size_t(s.w) * s.h);
         a_yuvToBgra(p, want.data(), s.w, s.h);
         for (int level : levels.all()) {
-            a_setRasterSimdLevel(level);
+            a_setSimdLevel(level);
             std::vector<uint32_t> got(want.size(), 0u);
             a_yuvToBgra(p, got.data(), s.w, s.h);
             ASSERT_EQ(got, want) << s.w << "x" << s.h << " chroma " << s.uvW << "x" << s.uvH << " level "
