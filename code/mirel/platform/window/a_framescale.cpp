@@ -1,7 +1,14 @@
 #include "mirel/platform/window/a_framescale.h"
 
+#include "mirel/base/a_simd.h"
+
 #include <algorithm>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define A_FRAMESCALE_X86 1
+#endif
 
 namespace {
 
@@ -30,6 +37,56 @@ inline uint32_t mixOne(uint32_t a, uint32_t b, uint32_t w) {
     const uint32_t ag = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
     return rb | ag;
 }
+
+#ifdef A_FRAMESCALE_X86
+// Eight pixels of a and eight of b, each channel mixed as mixOne does it,
+// with b's weight w (0..255) in both 16-bit halves of each pixel's lane. The
+// channels are mixed where they lie: the even bytes masked, the odd ones
+// shifted down, and the odd results taken from the high bytes as they are.
+__attribute__((target("avx2"))) inline __m256i mixEight(__m256i a, __m256i b, __m256i w) {
+    const __m256i even = _mm256_set1_epi16(0x00FF);
+    const __m256i v = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+    const __m256i e = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, even), v),
+                                       _mm256_mullo_epi16(_mm256_and_si256(b, even), w));
+    const __m256i o = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), v),
+                                       _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), w));
+    return _mm256_or_si256(_mm256_srli_epi16(e, 8), _mm256_andnot_si256(even, o));
+}
+
+// Two rows mixed with one weight, eight pixels at a time; returns how many
+// pixels it made (the rest is left to the plain loop).
+__attribute__((target("avx2"))) size_t mixRowsAvx2(uint32_t* out, const uint32_t* upper,
+                                                   const uint32_t* lower, size_t count, uint32_t weight) {
+    const __m256i w = _mm256_set1_epi32(int(weight * 0x10001u));
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mixEight(a, b, w));
+    }
+    return i;
+}
+
+// The first groups of eight of a scaled row: each group's pixels pick their
+// left and right frame pixels out of the eight from the group's first column
+// and the eight after it (see aFrameScaler's group tables).
+__attribute__((target("avx2"))) void scaleGroupsAvx2(uint32_t* out, const uint32_t* source, size_t groups,
+                                                     const int32_t* columns, const int32_t* left,
+                                                     const int32_t* right, const uint32_t* weights) {
+    for (size_t g = 0; g < groups; ++g) {
+        const uint32_t* window = source + columns[8 * g];
+        const __m256i a =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + 8 * g)));
+        const __m256i b =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 1)),
+                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + 8 * g)));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + 8 * g),
+            mixEight(a, b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + 8 * g))));
+    }
+}
+#endif
 
 // Where the centre of target pixel i of n lands among m frame pixels: the
 // frame pixel on its left (or at it) and the weight of the next one, 0..255.
@@ -72,6 +129,13 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
     out.resize(size_t(m_width));
     const size_t n = size_t(m_width);
     size_t i = 0;
+#ifdef A_FRAMESCALE_X86
+    if (m_groups > 0 && a_simdLevel() >= 2) {
+        scaleGroupsAvx2(out.data(), source, m_groups, m_columns.data(), m_groupLeft.data(),
+                        m_groupRight.data(), m_pairWeights.data());
+        i = 8 * m_groups;
+    }
+#endif
     for (; i + 2 <= n; i += 2) {
         const int32_t c0 = m_columns[i], c1 = m_columns[i + 1];
         const uint32_t left[2] = {source[c0], source[c1]};
@@ -138,12 +202,32 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
         m_columns.resize(size_t(m_width));
         m_steps.resize(size_t(m_width));
         m_weights.resize(4 * size_t(m_width));
+        m_pairWeights.resize(size_t(m_width));
+        m_groupLeft.resize(size_t(m_width));
+        m_groupRight.resize(size_t(m_width));
         for (int32_t i = 0; i < m_width; ++i) {
             uint32_t weight = 0;
             sampleAt(i, m_width, frame.width, m_columns[size_t(i)], weight);
             m_steps[size_t(i)] = weight ? 1 : 0; // the last column has no right neighbour
             for (size_t c = 0; c < 4; ++c)
                 m_weights[4 * size_t(i) + c] = uint16_t(weight);
+            m_pairWeights[size_t(i)] = weight * 0x10001u;
+        }
+        // The groups of eight target columns, from the first, whose frame
+        // pixels all lie among the nine from the group's first column (a
+        // frame enlarged, not one made smaller), short of the frame's end.
+        m_groups = 0;
+        for (size_t g = 0; 8 * g + 8 <= size_t(m_width); ++g) {
+            const int32_t first = m_columns[8 * g];
+            if (m_columns[8 * g + 7] - first > 7 || first + 9 > frame.width)
+                break;
+            for (size_t k = 8 * g; k < 8 * g + 8; ++k) {
+                m_groupLeft[k] = m_columns[k] - first;
+                // The right one from the window a column on; a column
+                // without a right neighbour has weight 0, and any pixel does.
+                m_groupRight[k] = std::max(m_columns[k] + m_steps[k] - first - 1, 0);
+            }
+            m_groups = g + 1;
         }
     }
     m_rowOf[0] = m_rowOf[1] = -1; // a new frame
@@ -177,6 +261,10 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
         const uint32_t* lower = scaledRow(kept, row + 1, (row + 1) & 1) + skip;
         const aChannels16 w = aChannels16{} + uint16_t(weight);
         size_t i = 0;
+#ifdef A_FRAMESCALE_X86
+        if (a_simdLevel() >= 2)
+            i = mixRowsAvx2(out, upper, lower, count, weight);
+#endif
         for (; i + 2 <= count; i += 2)
             mixTwo(out + i, upper + i, lower + i, w);
         for (; i < count; ++i)

@@ -1,7 +1,8 @@
 #pragma once
 // Puts a finished frame into a window's pixels: scaled to the picture area
 // (bilinear; the same size is a plain copy) with the client area around it
-// black. Frames and targets are 32-bit pixels 0xAARRGGBB (alpha ignored),
+// black. At the AVX2 vector level (a_simdLevel) eight pixels are mixed at a
+// time, to the same bytes. Frames and targets are 32-bit pixels 0xAARRGGBB (alpha ignored),
 // rows a pitch apart counted in pixels.
 
 #include "mirel/platform/window/a_platform_window.h"
@@ -49,6 +50,14 @@ private:
     std::vector<int32_t> m_columns;
     std::vector<int32_t> m_steps;
     std::vector<uint16_t> m_weights;
+    // The same weights once in each 16-bit half of a pixel's lane, and for
+    // the first m_groups groups of eight columns, where each group's frame
+    // pixels lie within nine from its first column: each column's left and
+    // right frame pixel counted from the group's first column and from the
+    // one after it.
+    std::vector<uint32_t> m_pairWeights;
+    std::vector<int32_t> m_groupLeft, m_groupRight;
+    size_t m_groups = 0;
     std::vector<uint32_t> m_rows[2];
     int32_t m_rowOf[2] = {-1, -1}; // the frame row each scaled row holds
 

@@ -1,10 +1,12 @@
 #include "mirel/platform/window/a_framescale.h"
 #include "mirel/platform/window/a_platform_window.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
+#include "support/simd_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,48 @@ TEST(FrameScaler, MakesOnlyTheRowsOfWhatChanged) {
     scaler.forget();
     EXPECT_EQ(scaler.put(source, target.view(), area).height(), 6);
     EXPECT_EQ(target.at(0, 0), grey(100));
+}
+
+// Every vector level scales to the plain loops' bytes: frames enlarged (the
+// grouped columns, and the last ones on their own), kept, made smaller and
+// cut by the target's edge, a first frame and then one with a few rows new.
+TEST(FrameScaler, EveryVectorLevelGivesThePlainPixels) {
+    struct Case {
+        int32_t frameWidth, frameHeight, targetWidth, targetHeight;
+        aPlatformRect area;
+    } cases[] = {
+        {37, 23, 80, 50, {0, 0, 80, 50}},      {64, 48, 90, 68, {3, 1, 88, 65}},
+        {9, 7, 64, 40, {0, 0, 64, 40}},        {17, 12, 17, 12, {0, 0, 17, 12}},
+        {40, 30, 31, 25, {0, 0, 31, 25}},      {33, 20, 70, 40, {-5, -3, 75, 44}},
+        {102, 77, 144, 108, {0, 0, 144, 108}},
+    };
+    std::mt19937 rng(7);
+    SimdLevels levels;
+    for (const Case& c : cases) {
+        std::vector<uint32_t> frame(size_t(c.frameWidth) * size_t(c.frameHeight));
+        for (uint32_t& p : frame)
+            p = uint32_t(rng());
+        std::vector<std::vector<uint32_t>> made;
+        for (int level : levels.all()) {
+            a_setSimdLevel(level);
+            std::vector<uint32_t> picture = frame;
+            const aConstPixels changing{picture.data(), c.frameWidth, c.frameHeight, c.frameWidth};
+            std::vector<uint32_t> target(size_t(c.targetWidth) * size_t(c.targetHeight));
+            const aPixels view{target.data(), c.targetWidth, c.targetHeight, c.targetWidth};
+            aFrameScaler scaler;
+            scaler.put(changing, view, c.area);
+            std::vector<uint32_t> shots = target;
+            for (int32_t y = 1; y < c.frameHeight; y += 5)
+                picture[size_t(y) * size_t(c.frameWidth) + size_t(y) % size_t(c.frameWidth)] ^= 0x00FF00FFu;
+            scaler.put(changing, view, c.area);
+            shots.insert(shots.end(), target.begin(), target.end());
+            made.push_back(shots);
+        }
+        for (size_t i = 1; i < made.size(); ++i)
+            EXPECT_EQ(made[i], made[0])
+                << c.frameWidth << "x" << c.frameHeight << " to " << c.targetWidth << "x" << c.targetHeight
+                << " at level " << a_simdName(levels.all()[i]);
+    }
 }
 
 TEST(HeadlessWindow, EventsComeOutInOrderAndQuitLast) {
