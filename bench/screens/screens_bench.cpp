@@ -152,17 +152,29 @@ public:
             ++frames;
         }
         std::printf("start to the first drawn frame: %.1f ms (%d frames)\n", Since(start), frames);
-        double gameSeconds = 0.0;
+        // The frame that loads the game's resources, and the frames of the
+        // splash screens and the title's intro (which a player sees spread
+        // over their time on the clock).
+        double gameSeconds = 0.0, loadingMs = 0.0, otherMs = 0.0;
+        int otherFrames = 0;
         while (!(m_h->Game().IsResourcesLoaded() && !m_h->Game().IsTitleIntroPending() &&
                  (m_h->Visible("title_screen") || m_h->Visible("create_new_profile"))) &&
                frames < 2000) {
+            const bool loaded = m_h->Game().IsResourcesLoaded();
+            const auto frame = Clock::now();
             m_h->Step();
+            if (!loaded && m_h->Game().IsResourcesLoaded()) {
+                loadingMs = Since(frame);
+            } else {
+                otherMs += Since(frame);
+                ++otherFrames;
+            }
             gameSeconds += gametest::GameHarness::kFrame;
             ++frames;
         }
-        std::printf(
-            "start to the main menu: %.1f ms of work, %.2f s of splash screens and intro on the clock\n",
-            Since(start), gameSeconds);
+        std::printf("start to the main menu: %.1f ms of work (the loading frame %.1f ms, %d frames of splash "
+                    "screens and intro %.1f ms), %.2f s of splash screens and intro on the clock\n",
+                    Since(start), loadingMs, otherFrames, otherMs, gameSeconds);
         if (m_h->Visible("create_new_profile")) {
             m_h->TypeText("Bench");
             m_h->Click("btn_ok");
