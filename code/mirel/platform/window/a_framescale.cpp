@@ -166,8 +166,49 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
                        m_lastArea.left == area.left && m_lastArea.top == area.top &&
                        m_lastArea.right == area.right && m_lastArea.bottom == area.bottom &&
                        m_lastWidth == frame.width && m_lastHeight == frame.height;
+    m_lastTarget = target.pixels;
+    m_lastTargetWidth = target.width;
+    m_lastTargetHeight = target.height;
+    m_lastPitch = target.pitch;
+    m_lastArea = area;
+    m_lastWidth = frame.width;
+    m_lastHeight = frame.height;
+    if (!again) {
+        // The bars around the picture.
+        fill(target, 0, 0, target.width, area.top);
+        fill(target, 0, area.bottom, target.width, target.height);
+        fill(target, 0, area.top, area.left, area.bottom);
+        fill(target, area.right, area.top, target.width, area.bottom);
+    }
+    // The part of the area inside the target, and the rows made.
+    const int32_t x0 = std::max(area.left, 0), x1 = std::min(area.right, target.width);
+    const int32_t y0 = std::max(area.top, 0), y1 = std::min(area.bottom, target.height);
+    aPlatformRect made{0, 0, target.width, 0};
+    const auto madeRow = [&](int32_t y) {
+        if (made.bottom == 0)
+            made.top = y;
+        made.bottom = y + 1;
+    };
+    const size_t skip = size_t(x0 - area.left), count = size_t(std::max(x1 - x0, 0));
+
+    if (area.width() == frame.width && area.height() == frame.height) {
+        // The frame's own size: the target itself holds the last frame, and
+        // each row is compared with it and copied where it differs.
+        std::vector<uint32_t>().swap(m_last);
+        for (int32_t y = y0; y < y1 && count > 0; ++y) {
+            const uint32_t* source = frame.pixels + size_t(y - area.top) * size_t(frame.pitch) + skip;
+            uint32_t* out = target.pixels + size_t(y) * size_t(target.pitch) + x0;
+            if (again && std::memcmp(source, out, count * sizeof(uint32_t)) == 0)
+                continue;
+            std::memcpy(out, source, count * sizeof(uint32_t));
+            madeRow(y);
+        }
+        return again ? made : whole;
+    }
+
     const size_t rowBytes = size_t(frame.width) * sizeof(uint32_t);
-    m_last.resize(size_t(frame.width) * size_t(frame.height));
+    if (!again)
+        m_last.resize(size_t(frame.width) * size_t(frame.height));
     m_changed.assign(size_t(frame.height), again ? 0 : 1);
     bool anyChanged = !again;
     for (int32_t r = 0; r < frame.height; ++r) {
@@ -179,22 +220,8 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
         m_changed[size_t(r)] = 1;
         anyChanged = true;
     }
-    m_lastTarget = target.pixels;
-    m_lastTargetWidth = target.width;
-    m_lastTargetHeight = target.height;
-    m_lastPitch = target.pitch;
-    m_lastArea = area;
-    m_lastWidth = frame.width;
-    m_lastHeight = frame.height;
     if (!anyChanged)
         return aPlatformRect{};
-    if (!again) {
-        // The bars around the picture.
-        fill(target, 0, 0, target.width, area.top);
-        fill(target, 0, area.bottom, target.width, target.height);
-        fill(target, 0, area.top, area.left, area.bottom);
-        fill(target, area.right, area.top, target.width, area.bottom);
-    }
 
     if (m_width != area.width() || m_frameWidth != frame.width) {
         m_width = area.width();
@@ -232,25 +259,16 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
     }
     m_rowOf[0] = m_rowOf[1] = -1; // a new frame
 
-    // The part of the area inside the target.
-    const int32_t x0 = std::max(area.left, 0), x1 = std::min(area.right, target.width);
-    const int32_t y0 = std::max(area.top, 0), y1 = std::min(area.bottom, target.height);
-    aPlatformRect made{0, 0, target.width, 0};
-    bool first = true;
-    if (x0 >= x1)
+    if (count == 0)
         return again ? made : whole;
     const aConstPixels kept{m_last.data(), frame.width, frame.height, frame.width};
-    const size_t skip = size_t(x0 - area.left), count = size_t(x1 - x0);
     for (int32_t y = y0; y < y1; ++y) {
         int32_t row = 0;
         uint32_t weight = 0;
         sampleAt(y - area.top, area.height(), frame.height, row, weight);
         if (!m_changed[size_t(row)] && !(weight && m_changed[size_t(row) + 1]))
             continue;
-        if (first)
-            made.top = y;
-        first = false;
-        made.bottom = y + 1;
+        madeRow(y);
         uint32_t* out = target.pixels + size_t(y) * size_t(target.pitch) + x0;
         // The two scaled rows take turns in the slots as the rows go down.
         const uint32_t* upper = scaledRow(kept, row, row & 1) + skip;

@@ -25,7 +25,8 @@ struct aConstPixels {
 };
 
 // Keeps the frame it put last, so that the next one makes only the target
-// rows drawn from frame rows that changed (a still screen costs a compare).
+// rows drawn from frame rows that changed (a still screen costs a compare);
+// at the frame's own size the target itself holds it.
 class aFrameScaler {
 public:
     // Draws the frame into the area of the target and blackens the rest of
@@ -61,7 +62,7 @@ private:
     std::vector<uint32_t> m_rows[2];
     int32_t m_rowOf[2] = {-1, -1}; // the frame row each scaled row holds
 
-    // The last frame and where it went.
+    // The last frame (when scaled) and where it went.
     std::vector<uint32_t> m_last;
     std::vector<uint8_t> m_changed; // per frame row: differs from the one before
     const uint32_t* m_lastTarget = nullptr;

@@ -78,6 +78,7 @@ TEST(FrameScaler, CopiesScalesAndBlackensTheBars) {
         std::vector<uint32_t> row; // the middle row of the target
     } cases[] = {
         {"the same size: a copy", 2, 2, {0, 0, 2, 2}, {grey(0), grey(255)}},
+        {"the same size cut by the target's edge", 2, 2, {-1, 0, 1, 2}, {grey(255), kBlack}},
         // Each pixel samples the frame at its centre: 1/4 and 3/4 of the way.
         {"twice as wide", 4, 2, {0, 0, 4, 2}, {grey(0), grey(63), grey(191), grey(255)}},
         {"bars left and right",
@@ -137,6 +138,18 @@ TEST(FrameScaler, MakesOnlyTheRowsOfWhatChanged) {
     scaler.forget();
     EXPECT_EQ(scaler.put(source, target.view(), area).height(), 6);
     EXPECT_EQ(target.at(0, 0), grey(100));
+
+    // At the frame's own size the target itself is what the frame is
+    // compared with: the same frame makes nothing, a changed pixel its row.
+    Target same(5, 4);
+    aFrameScaler copier;
+    EXPECT_EQ(copier.put(source, same.view(), aPlatformRect{0, 0, 5, 4}).height(), 4);
+    EXPECT_EQ(copier.put(source, same.view(), aPlatformRect{0, 0, 5, 4}).height(), 0);
+    frame[7] = grey(50);
+    const aPlatformRect row = copier.put(source, same.view(), aPlatformRect{0, 0, 5, 4});
+    EXPECT_EQ(row.top, 1);
+    EXPECT_EQ(row.bottom, 2);
+    EXPECT_EQ(same.at(2, 1), grey(50));
 }
 
 // Every vector level scales to the plain loops' bytes: frames enlarged (the
