@@ -216,9 +216,12 @@ void aApplication::frame() {
     }
 
     float elapsed = m_frameTimer.getTime();
-    // The window shows a frame at once, in full screen as in a window: with
-    // vertical sync the loop itself holds the display's refresh rate.
-    if (m_graphServer->getVSync()) {
+    // The window shows a frame at once, in full screen as in a window. Where
+    // the display would hold it back, the loop itself holds the display's
+    // refresh rate: with vertical sync, and in a window without it too (a
+    // window's copy to the screen then waits for the display); only full
+    // screen without vertical sync runs free.
+    if (m_graphServer->getVSync() || !m_graphServer->isFullscreen()) {
         uint32_t ms = a_vsyncSleepMs(elapsed, m_graphServer->getRefreshRate());
         if (ms > 0) {
             a_clock().sleep(ms);

@@ -295,7 +295,8 @@ TEST_F(Application, RunWithoutGraphicsServerReturnsOne) {
     app.shutdown();
 }
 
-TEST_F(Application, WithVSyncEveryModeSleepsToTheRefreshRate) {
+// Every mode but full screen without vertical sync is held to the display.
+TEST_F(Application, EveryModeTheDisplayHoldsSleepsToTheRefreshRate) {
     struct Case {
         bool fullscreen, vsync;
     } cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
@@ -312,7 +313,7 @@ TEST_F(Application, WithVSyncEveryModeSleepsToTheRefreshRate) {
         };
         app.onRender = [](int frame) { return frame == 5 ? -1 : 0; };
         EXPECT_EQ(app.run(), 0);
-        if (!c.vsync) {
+        if (c.fullscreen && !c.vsync) {
             EXPECT_TRUE(clock.sleeps.empty()) << c.fullscreen;
         } else {
             // 60 Hz (the headless desktop's rate): 16.67 - 5 ms, truncated.
