@@ -282,6 +282,10 @@ TEST(ContentPeriod, NoPictureDrawsOnClipArtOfLaterTimes) {
         {"office/newspaper_aubanel_monnie_01.svg", "a newspaper dated 2004"},
         {"office/addressed_envelope_with_stamp_01.svg", "an envelope with a ZIP+4 address"},
         {"signs_and_symbols/radio_wireless_tower_cor_.svg", "a mobile network's mast sign"},
+        {"tools/umbrella.svg", "a rainbow beach umbrella"},
+        {"tools/secchio_e_spugna_archite_01.svg", "a bucket with a yellow foam sponge"},
+        {"tools/saw_peterm_.svg", "a saw with a moulded red handle"},
+        {"containers/closed_box_juliane_krug_.svg", "a flat-pack cardboard box"},
     };
     int references = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(MIREL_CONTENT_DIR)) {
