@@ -183,7 +183,7 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
     // The part of the area inside the target, and the rows made.
     const int32_t x0 = std::max(area.left, 0), x1 = std::min(area.right, target.width);
     const int32_t y0 = std::max(area.top, 0), y1 = std::min(area.bottom, target.height);
-    aPlatformRect made{0, 0, target.width, 0};
+    aPlatformRect made{x0, 0, std::max(x0, x1), 0};
     const auto madeRow = [&](int32_t y) {
         if (made.bottom == 0)
             made.top = y;

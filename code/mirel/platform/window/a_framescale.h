@@ -33,7 +33,8 @@ public:
     // the target. Each target pixel samples the frame at its own centre,
     // between the four nearest frame pixels; frame edges are repeated. An
     // empty frame or area leaves the whole target black. Returns the part of
-    // the target that changed (empty when nothing did).
+    // the target that changed (empty when nothing did): the whole target
+    // when the bars were made too, else the changed rows of the picture.
     aPlatformRect put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area);
     // The target's pixels are no longer what put left there: the next put
     // makes all of them.

@@ -140,16 +140,21 @@ TEST(FrameScaler, MakesOnlyTheRowsOfWhatChanged) {
     EXPECT_EQ(target.at(0, 0), grey(100));
 
     // At the frame's own size the target itself is what the frame is
-    // compared with: the same frame makes nothing, a changed pixel its row.
-    Target same(5, 4);
+    // compared with: the same frame makes nothing, a changed pixel its row,
+    // and only the picture's columns, not the bars beside it.
+    Target same(7, 4);
+    const aPlatformRect middle{1, 0, 6, 4};
     aFrameScaler copier;
-    EXPECT_EQ(copier.put(source, same.view(), aPlatformRect{0, 0, 5, 4}).height(), 4);
-    EXPECT_EQ(copier.put(source, same.view(), aPlatformRect{0, 0, 5, 4}).height(), 0);
+    EXPECT_EQ(copier.put(source, same.view(), middle).height(), 4);
+    EXPECT_EQ(copier.put(source, same.view(), middle).height(), 0);
     frame[7] = grey(50);
-    const aPlatformRect row = copier.put(source, same.view(), aPlatformRect{0, 0, 5, 4});
+    const aPlatformRect row = copier.put(source, same.view(), middle);
     EXPECT_EQ(row.top, 1);
     EXPECT_EQ(row.bottom, 2);
-    EXPECT_EQ(same.at(2, 1), grey(50));
+    EXPECT_EQ(row.left, 1);
+    EXPECT_EQ(row.right, 6);
+    EXPECT_EQ(same.at(3, 1), grey(50));
+    EXPECT_EQ(same.at(0, 1), kBlack);
 }
 
 // Every vector level scales to the plain loops' bytes: frames enlarged (the
