@@ -210,29 +210,8 @@ void sounds() {
     }
     // One frame over 170 channels, looped by the stream: each pass over the
     // file must cost what the file holds, not a whole buffer.
-    {
-        const uint16_t channels = 170;
-        std::string wav = "RIFF____WAVEfmt ";
-        const auto put = [&](uint32_t value, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                wav += char(value >> (8 * i));
-        };
-        put(16, 4);
-        put(1, 2);
-        put(channels, 2);
-        put(44100, 4);
-        put(44100u * channels * 2, 4);
-        put(channels * 2u, 2);
-        put(16, 2);
-        wav += "data";
-        put(channels * 2u, 4);
-        for (int c = 0; c < channels; ++c)
-            put(uint16_t(c * 97), 2);
-        const uint32_t riff = uint32_t(wav.size() - 8);
-        for (int i = 0; i < 4; ++i)
-            wav[size_t(4 + i)] = char(riff >> (8 * i));
-        save("sound_sample_fuzzer", "one-frame-170-channels.wav", wav);
-    }
+    const std::vector<unsigned char> wide = soundgen::levelsWav(170, {9700});
+    save("sound_sample_fuzzer", "one-frame-170-channels.wav", wide.data(), wide.size());
     // Ten minutes of stereo silence: a small FLAC that decodes to 230 MB.
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("fuzzseeds-silence-" + std::to_string(::getpid()) + ".flac"))

@@ -159,4 +159,29 @@ bool writeFrames(SNDFILE* file, const float* samples, long long frames, int chan
     return true;
 }
 
+std::vector<unsigned char> levelsWav(int channels, const std::vector<int16_t>& frames) {
+    std::vector<unsigned char> out;
+    const auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    const uint32_t dataBytes = uint32_t(frames.size()) * uint32_t(channels) * 2;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put(36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put(16, 4);
+    put(1, 2); // PCM
+    put(uint32_t(channels), 2);
+    put(44100, 4);
+    put(44100 * uint32_t(channels) * 2, 4);
+    put(uint32_t(channels) * 2, 2);
+    put(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put(dataBytes, 4);
+    for (int16_t value : frames)
+        for (int c = 0; c < channels; ++c)
+            put(uint16_t(value), 2);
+    return out;
+}
+
 } // namespace soundgen

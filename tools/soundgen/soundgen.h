@@ -2,6 +2,7 @@
 // Writes generated tones as sound files: the project's test and placeholder
 // sounds are made with these, never committed.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,9 @@ bool formatFromPath(const std::string& path, Format& format);
 // Writes interleaved frames to an open file in blocks, so that an encoder never
 // sees one huge buffer (Vorbis analysis works on the stack per call).
 bool writeFrames(::sf_private_tag* file, const float* samples, long long frames, int channels);
+
+// A 16-bit PCM WAV file of 44100 Hz whose frames each carry one value in
+// every one of its channels (any count: files the mixer must cope with).
+std::vector<unsigned char> levelsWav(int channels, const std::vector<int16_t>& frames);
 
 } // namespace soundgen

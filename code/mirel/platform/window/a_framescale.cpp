@@ -132,7 +132,7 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
 #ifdef A_FRAMESCALE_X86
     if (m_groups > 0 && a_simdLevel() >= 2) {
         scaleGroupsAvx2(out.data(), source, m_groups, m_columns.data(), m_groupLeft.data(),
-                        m_groupRight.data(), m_pairWeights.data());
+                        m_groupRight.data(), m_weights.data());
         i = 8 * m_groups;
     }
 #endif
@@ -140,12 +140,14 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
         const int32_t c0 = m_columns[i], c1 = m_columns[i + 1];
         const uint32_t left[2] = {source[c0], source[c1]};
         const uint32_t right[2] = {source[c0 + m_steps[i]], source[c1 + m_steps[i + 1]]};
+        // Each pixel's weight fills both halves of its two 32-bit lanes.
+        const uint32_t lanes[4] = {m_weights[i], m_weights[i], m_weights[i + 1], m_weights[i + 1]};
         aChannels16 w;
-        std::memcpy(&w, &m_weights[4 * i], sizeof w);
+        std::memcpy(&w, lanes, sizeof w);
         mixTwo(&out[i], left, right, w);
     }
     for (; i < n; ++i)
-        out[i] = mixOne(source[m_columns[i]], source[m_columns[i] + m_steps[i]], m_weights[4 * i]);
+        out[i] = mixOne(source[m_columns[i]], source[m_columns[i] + m_steps[i]], m_weights[i] & 0xFFFFu);
     m_rowOf[slot] = row;
     return out.data();
 }
@@ -228,17 +230,14 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
         m_frameWidth = frame.width;
         m_columns.resize(size_t(m_width));
         m_steps.resize(size_t(m_width));
-        m_weights.resize(4 * size_t(m_width));
-        m_pairWeights.resize(size_t(m_width));
+        m_weights.resize(size_t(m_width));
         m_groupLeft.resize(size_t(m_width));
         m_groupRight.resize(size_t(m_width));
         for (int32_t i = 0; i < m_width; ++i) {
             uint32_t weight = 0;
             sampleAt(i, m_width, frame.width, m_columns[size_t(i)], weight);
             m_steps[size_t(i)] = weight ? 1 : 0; // the last column has no right neighbour
-            for (size_t c = 0; c < 4; ++c)
-                m_weights[4 * size_t(i) + c] = uint16_t(weight);
-            m_pairWeights[size_t(i)] = weight * 0x10001u;
+            m_weights[size_t(i)] = weight * 0x10001u;
         }
         // The groups of eight target columns, from the first, whose frame
         // pixels all lie among the nine from the group's first column (a

@@ -2,8 +2,8 @@
 // Puts a finished frame into a window's pixels: scaled to the picture area
 // (bilinear; the same size is a plain copy) with the client area around it
 // black. At the AVX2 vector level (a_simdLevel) eight pixels are mixed at a
-// time, to the same bytes. Frames and targets are 32-bit pixels 0xAARRGGBB (alpha ignored),
-// rows a pitch apart counted in pixels.
+// time, to the same bytes. Frames and targets are 32-bit pixels 0xAARRGGBB
+// (alpha ignored), rows a pitch apart counted in pixels.
 
 #include "mirel/platform/window/a_platform_window.h"
 
@@ -48,16 +48,14 @@ private:
     int32_t m_width = 0; // the area width the column table is for
     int32_t m_frameWidth = 0;
     // Per target column: its left frame column, 1 when the next one counts
-    // (else 0), and the next one's weight (0..255) once for each channel.
+    // (else 0), and the next one's weight (0..255) in both 16-bit halves.
     std::vector<int32_t> m_columns;
     std::vector<int32_t> m_steps;
-    std::vector<uint16_t> m_weights;
-    // The same weights once in each 16-bit half of a pixel's lane, and for
-    // the first m_groups groups of eight columns, where each group's frame
-    // pixels lie within nine from its first column: each column's left and
-    // right frame pixel counted from the group's first column and from the
-    // one after it.
-    std::vector<uint32_t> m_pairWeights;
+    std::vector<uint32_t> m_weights;
+    // For the first m_groups groups of eight columns, where each group's
+    // frame pixels lie within nine from its first column: each column's left
+    // and right frame pixel counted from the group's first column and from
+    // the one after it.
     std::vector<int32_t> m_groupLeft, m_groupRight;
     size_t m_groups = 0;
     std::vector<uint32_t> m_rows[2];

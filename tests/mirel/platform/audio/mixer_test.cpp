@@ -293,38 +293,11 @@ TEST_F(Mixer, CompressedStreamDecodesWithoutGaps) {
     }
 }
 
-// A 16-bit PCM WAV file of the given channels whose frames each carry one
-// value in every channel.
-std::vector<unsigned char> pcmWav(int channels, const std::vector<int16_t>& frames) {
-    std::vector<unsigned char> out;
-    const auto put = [&](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    const uint32_t dataBytes = uint32_t(frames.size()) * uint32_t(channels) * 2;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put(36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put(16, 4);
-    put(1, 2); // PCM
-    put(uint32_t(channels), 2);
-    put(44100, 4);
-    put(44100 * uint32_t(channels) * 2, 4);
-    put(uint32_t(channels) * 2, 2);
-    put(16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put(dataBytes, 4);
-    for (int16_t value : frames)
-        for (int c = 0; c < channels; ++c)
-            put(uint16_t(value), 2);
-    return out;
-}
-
 // A file of two frames over a thousand channels, looped: each pass over it
 // reads only what it holds (asking the decoder for a whole buffer each time
 // made a second of it cost minutes), and its frames keep their order.
 TEST_F(Mixer, ShortLoopedStreamOfManyChannelsRepeatsItsFrames) {
-    const std::vector<unsigned char>& bytes = m_files.emplace_back(pcmWav(1000, {8192, -16384}));
+    const std::vector<unsigned char>& bytes = m_files.emplace_back(soundgen::levelsWav(1000, {8192, -16384}));
     FSOUND_STREAM* s = FSOUND_Stream_Open(reinterpret_cast<const char*>(bytes.data()),
                                           FSOUND_LOADMEMORY | FSOUND_LOOP_NORMAL, 0, int(bytes.size()));
     ASSERT_NE(s, nullptr);
