@@ -14,6 +14,13 @@
 
 using namespace soundtest;
 
+// SDL's audio start may reach the desktop's D-Bus (where one runs), whose
+// client library keeps a few allocations until exit.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus\n";
+}
+
 namespace {
 
 // SDL's file-writing driver stands in for a sound card: what the device
