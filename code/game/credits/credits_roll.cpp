@@ -79,12 +79,14 @@ void CreditsRoll::ReadFile(const std::string& path) {
         readNumbers(file.getValue(kGlobal, key), out, count);
     };
     double v[4];
+    // Places on the screen, within the range the heap's are read in, so
+    // that a line laid out from them stays within an integer.
     value("CenterTitleCoord", v, 2);
-    s.titleX = toInt(v[0]);
-    s.titleY = toInt(v[1]);
+    s.titleX = toInt(v[0], INT16_MIN, INT16_MAX);
+    s.titleY = toInt(v[1], INT16_MIN, INT16_MAX);
     value("CenterTextCoord", v, 2);
-    s.textX = toInt(v[0]);
-    s.textY = toInt(v[1]);
+    s.textX = toInt(v[0], INT16_MIN, INT16_MAX);
+    s.textY = toInt(v[1], INT16_MIN, INT16_MAX);
     value("HeapRect", v, 4);
     s.heapX = int16_t(toInt(v[0], INT16_MIN, INT16_MAX));
     s.heapY = int16_t(toInt(v[1], INT16_MIN, INT16_MAX));

@@ -387,6 +387,17 @@ TEST_F(CreditsTest, LongLinesFullScreensAndLargeHeapsAreBounded) {
     EXPECT_EQ(many.GetHeap().CountOf(u'A'), CreditsRoll::kMaxLinesPerScreen * CreditsRoll::kMaxLineLength);
     EXPECT_EQ(log.count("CreditsRoll::Start - more than 4096 letter tiles needed, the rest left out"), 1u);
     many.Update(kDt);
+
+    // Centres far off any screen are held where a line of them is still
+    // laid out within an integer.
+    roll.reset();
+    locale.reset();
+    CreditsRoll& far = Make({{wide, wide}}, "CenterTitleCoord=2147483000 -2147483000\n"
+                                            "CenterTextCoord=-2147483000 2147483000\n");
+    EXPECT_EQ(far.GetSettings().titleX, INT16_MAX);
+    EXPECT_EQ(far.GetSettings().textX, INT16_MIN);
+    EXPECT_EQ(far.GetSettings().textY, INT16_MAX);
+    far.Update(kDt);
 }
 
 // AB then BA: the tiles of the first screen fly straight into the second;
