@@ -70,6 +70,29 @@ int formatCode(Format f) {
     return 0;
 }
 
+// Encodes interleaved samples into file bytes.
+bool encodeSamples(const std::vector<float>& samples, int channels, int rate, Format format,
+                   std::vector<unsigned char>& out) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = formatCode(format);
+    if (!sf_format_check(&info)) {
+        return false;
+    }
+    out.clear();
+    Buffer b{&out, 0};
+    SF_VIRTUAL_IO io{bufLength, bufSeek, bufRead, bufWrite, bufTell};
+    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &b);
+    if (!sf) {
+        return false;
+    }
+    sf_count_t frames = static_cast<sf_count_t>(samples.size()) / info.channels;
+    bool ok = writeFrames(sf, samples.data(), frames, info.channels);
+    ok = sf_close(sf) == 0 && ok;
+    return ok && !out.empty();
+}
+
 } // namespace
 
 std::vector<float> render(const Tone& t) {
@@ -87,25 +110,7 @@ std::vector<float> render(const Tone& t) {
 }
 
 bool encode(const Tone& tone, Format format, std::vector<unsigned char>& out) {
-    SF_INFO info{};
-    info.samplerate = tone.rate;
-    info.channels = tone.channels < 1 ? 1 : tone.channels;
-    info.format = formatCode(format);
-    if (!sf_format_check(&info)) {
-        return false;
-    }
-    out.clear();
-    Buffer b{&out, 0};
-    SF_VIRTUAL_IO io{bufLength, bufSeek, bufRead, bufWrite, bufTell};
-    SNDFILE* sf = sf_open_virtual(&io, SFM_WRITE, &info, &b);
-    if (!sf) {
-        return false;
-    }
-    std::vector<float> samples = render(tone);
-    sf_count_t frames = static_cast<sf_count_t>(samples.size()) / info.channels;
-    bool ok = writeFrames(sf, samples.data(), frames, info.channels);
-    ok = sf_close(sf) == 0 && ok;
-    return ok && !out.empty();
+    return encodeSamples(render(tone), tone.channels < 1 ? 1 : tone.channels, tone.rate, format, out);
 }
 
 bool writeFile(const Tone& tone, Format format, const std::string& path) {
@@ -160,27 +165,12 @@ bool writeFrames(SNDFILE* file, const float* samples, long long frames, int chan
 }
 
 std::vector<unsigned char> levelsWav(int channels, const std::vector<int16_t>& frames) {
-    std::vector<unsigned char> out;
-    const auto put = [&](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    const uint32_t dataBytes = uint32_t(frames.size()) * uint32_t(channels) * 2;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put(36 + dataBytes, 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put(16, 4);
-    put(1, 2); // PCM
-    put(uint32_t(channels), 2);
-    put(44100, 4);
-    put(44100 * uint32_t(channels) * 2, 4);
-    put(uint32_t(channels) * 2, 2);
-    put(16, 2);
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put(dataBytes, 4);
+    std::vector<float> samples;
+    samples.reserve(frames.size() * size_t(channels));
     for (int16_t value : frames)
-        for (int c = 0; c < channels; ++c)
-            put(uint16_t(value), 2);
+        samples.insert(samples.end(), size_t(channels), float(value) / 32768.0f);
+    std::vector<unsigned char> out;
+    encodeSamples(samples, channels, 44100, Format::Wav, out);
     return out;
 }
 

@@ -38,7 +38,8 @@ bool formatFromPath(const std::string& path, Format& format);
 bool writeFrames(::sf_private_tag* file, const float* samples, long long frames, int channels);
 
 // A 16-bit PCM WAV file of 44100 Hz whose frames each carry one value in
-// every one of its channels (any count: files the mixer must cope with).
+// every one of its channels (up to 1024: files the mixer must cope with);
+// empty when it cannot be written.
 std::vector<unsigned char> levelsWav(int channels, const std::vector<int16_t>& frames);
 
 } // namespace soundgen

@@ -463,8 +463,9 @@ void a_convertRow(uint32_t* out, const uint8_t* row, int format, int n) {
     }
     int done = 0;
 #ifdef A_RASTER_X86
-    if (a_simdLevel() >= 1) {
-        const bool wide = a_simdLevel() >= 2;
+    const int simd = a_simdLevel();
+    if (simd >= 1) {
+        const bool wide = simd >= 2;
         switch (format) {
         case A_FMT_X8R8G8B8:
             done = convertX8(out, row, n);

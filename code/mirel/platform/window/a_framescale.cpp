@@ -209,8 +209,7 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
     }
 
     const size_t rowBytes = size_t(frame.width) * sizeof(uint32_t);
-    if (!again)
-        m_last.resize(size_t(frame.width) * size_t(frame.height));
+    m_last.resize(size_t(frame.width) * size_t(frame.height));
     m_changed.assign(size_t(frame.height), again ? 0 : 1);
     bool anyChanged = !again;
     for (int32_t r = 0; r < frame.height; ++r) {
