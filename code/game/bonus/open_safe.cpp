@@ -7,7 +7,9 @@
 #include "mirel/base/a_math.h"
 #include "mirel/gfx/a_image.h"
 #include "mirel/gfx/a_particle.h"
+#include "mirel/gui/gui_widget.h"
 #include "mirel/input/a_inputserver.h"
+#include "mirel/locale/a_localeserver.h"
 #include "mirel/sound/a_sound.h"
 #include "mirel/util/a_optionsfile.h"
 
@@ -213,6 +215,17 @@ void OpenSafe::Update(float dt) {
     bonusvalues::Play(m_soundOpen);
     m_safeOpen = true;
     m_dialGrabbed = false;
+    UpdateDescription();
+}
+
+void OpenSafe::UpdateDescription() {
+    aLocaleServer* locale = m_app ? m_app->GetLocaleServer() : nullptr;
+    const std::u16string* open =
+        m_safeOpen && locale ? locale->findString(MakeLevelKey("bonus_desc_2")) : nullptr;
+    if (m_description && open)
+        m_description->SetText(*open);
+    else
+        BonusRound::UpdateDescription();
 }
 
 void OpenSafe::UseHint() {
@@ -257,6 +270,7 @@ void OpenSafe::Solve() {
         m_positions[i] = float(m_entered[i] + 1);
     m_safeOpen = true;
     m_caseOpen = true;
+    UpdateDescription();
     BonusRound::Solve();
 }
 

@@ -4,7 +4,8 @@
 // points at it), turns the dial by dragging its rim and lets go: the wheel
 // rolls forward to the dial's value and shows whether it is right. When
 // every wheel is right the safe opens on a closed case; a click on the case
-// opens it and the round is solved.
+// opens it and the round is solved. The text under the puzzle turns from the
+// dial to the case when the safe opens.
 //
 // The key "Code" of the level's "BonusRound" section lists the combination,
 // values 0 to 25. Pictures (image group "bonus"): "background", "dial"
@@ -47,6 +48,9 @@ public:
     void UseHint() override;
     // The safe and the case open.
     void Solve() override;
+    // The level's "bonus_desc" while the safe is shut; once it is open, its
+    // "bonus_desc_2" (what to do with the case) when the level has one.
+    void UpdateDescription() override;
 
     static float PointerAngle(float dx, float dy);
     // The next wheel after the current one (cyclically) that is not right

@@ -38,6 +38,8 @@ protected:
             Image("safe", "digits", strip);
             data->Text("particles/config.ini", "[btn_finish_level]\nSystem = finish.txt\nImage = white_dot\n"
                                                "[safe_digit_lock]\nSystem = finish.txt\nImage = white_dot\n");
+            data->extraLocale += "lev1.bonus_desc_2 = \"Now the case.\"\n";
+            data->WriteLocale();
         });
         safe = Puzzle<OpenSafe>();
         ASSERT_NE(safe, nullptr);
@@ -134,11 +136,13 @@ TEST_F(SafeTest, OpenedWithTheMouse) {
     Dial(0);
     Settle();
     EXPECT_EQ(safe->GetCurrentWheel(), 1) << "from the last wheel round to the first wrong one";
+    EXPECT_EQ(harness->Text("bonus_desc"), u"Put the letter together.") << "the dial's text while it is shut";
     Dial(25);
     Settle();
     ASSERT_TRUE(safe->IsSafeOpen());
     EXPECT_TRUE(Playing("safe_open"));
     EXPECT_EQ(At(600, 100), kCaseClosed);
+    EXPECT_EQ(harness->Text("bonus_desc"), u"Now the case.") << "open, the text speaks of the case";
 
     // Only the case takes the click.
     harness->ClickAt(250, 500);

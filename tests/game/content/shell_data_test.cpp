@@ -520,12 +520,37 @@ TEST_F(ShellDataTest, EveryMessageBoxShowsInOnePieceOnTheScreen) {
         }
         if (card) {
             // The card ends its rise at full size on the screen's middle: the
-            // box's picture is clear there and its bottom lies below it.
+            // box's picture is clear wherever the card's picture covers, and
+            // closed wherever it does not, so that nothing behind the box
+            // shows round the card; its bottom lies below the card.
             const aImage& frame = box->GetImage();
-            for (int32_t cy = 384 - 240; cy < 384 + 240; cy += 8)
-                for (int32_t cx = 512 - 180; cx < 512 + 180 && cy - y < h; cx += 8) {
-                    ASSERT_EQ(frame.getPixel(cx - x, cy - y) >> 24, 0u) << cx << "," << cy;
+            aImage large("data:images/cluecards/large/quillby.jng", 21, 21);
+            ASSERT_TRUE(large.hasTexture());
+            ASSERT_EQ(large.getWidth(), 360u);
+            ASSERT_EQ(large.getHeight(), 480u);
+            int clear = 0, closed = 0;
+            for (int32_t cy = 384 - 240; cy < 384 + 240 && cy - y < h; cy += 2)
+                for (int32_t cx = 512 - 180; cx < 512 + 180; cx += 2) {
+                    // Only where the card is alike round the point: its edge is smoothed.
+                    uint32_t under = large.getPixel(cx - 332, cy - 144) >> 24;
+                    for (int32_t ny = -2; ny <= 2; ++ny)
+                        for (int32_t nx = -2; nx <= 2; ++nx) {
+                            const int32_t px = cx - 332 + nx, py = cy - 144 + ny;
+                            if (px >= 0 && py >= 0 && px < 360 && py < 480 &&
+                                large.getPixel(px, py) >> 24 != under)
+                                under = 1;
+                        }
+                    const uint32_t over = frame.getPixel(cx - x, cy - y) >> 24;
+                    if (under == 255) {
+                        ++clear;
+                        ASSERT_EQ(over, 0u) << "the box hides the card at " << cx << "," << cy;
+                    } else if (under == 0) {
+                        ++closed;
+                        ASSERT_EQ(over, 255u) << "the box is open beside the card at " << cx << "," << cy;
+                    }
                 }
+            EXPECT_GT(clear, 30000);
+            EXPECT_GT(closed, 500);
             EXPECT_GE(bottom->GetAbsoluteY(), 384 + 240);
         }
         harness->ClickAt(close->GetAbsoluteX() + close->GetWidth() / 2,
@@ -733,7 +758,7 @@ void ExpectOneLine(GUI::Widget* widget, const std::u16string& name) {
 }
 
 // The longest name the name box takes, written in the widest character its
-// fonts draw, fits the title's line under "Welcome back,", the player list
+// fonts draw, fits the title's line under "Welcome,", the player list
 // and the question before a player is deleted; in the map's greeting it
 // stands whole on one line, also when it holds a blank.
 TEST_F(ShellDataTest, TheLongestNameFitsWhereverItIsShown) {
@@ -786,7 +811,7 @@ TEST_F(ShellDataTest, TheLongestNameFitsWhereverItIsShown) {
         harness->Step();
         ASSERT_TRUE(harness->Visible("title_screen"));
         ExpectOneLine(harness->Find("user_name"), name);
-        ExpectOneLine(harness->Find("welcome"), u"Welcome back,");
+        ExpectOneLine(harness->Find("welcome"), u"Welcome,");
         GUI::Widget* welcome = harness->Find("welcome");
         EXPECT_LE(welcome->GetAbsoluteY() + welcome->GetHeight(), harness->Find("user_name")->GetAbsoluteY());
 
