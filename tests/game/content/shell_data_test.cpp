@@ -12,6 +12,7 @@
 #include "game/profiles/profile_record.h"
 #include "game/profiles/profiles_manager.h"
 #include "game/room.h"
+#include "game/scenes/evidence.h"
 #include "game/screens/scene_player.h"
 #include "game/screens/title_screen.h"
 #include "game/shell/game_app.h"
@@ -854,6 +855,142 @@ TEST_F(ShellDataTest, TheLongestNameFitsWhereverItIsShown) {
         }
         EXPECT_TRUE(found) << "the name stands whole on one line of the greeting:\n" << lines;
         EXPECT_EQ(Faults(), std::vector<std::string>());
+    }
+}
+
+// "key = value" lines of a file, the value's blanks trimmed.
+std::vector<std::pair<std::string, std::string>> Values(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const std::string& line : Lines(path)) {
+        const std::string t = Trim(line);
+        const size_t eq = t.find('=');
+        if (t.empty() || t[0] == ';' || t[0] == '[' || eq == std::string::npos)
+            continue;
+        values.emplace_back(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
+    }
+    return values;
+}
+
+// The most items a chapter's room lists ("ItemsCount" summed).
+int MostListedItems() {
+    int most = 0;
+    for (int n = 1; n <= LevelCount(); ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "levels/%02d.ini", n);
+        for (const auto& [key, value] : Values(kData + name)) {
+            if (key != "ItemsCount")
+                continue;
+            int sum = 0;
+            std::istringstream counts(value);
+            for (std::string count; std::getline(counts, count, ',');)
+                sum += std::atoi(count.c_str());
+            most = std::max(most, sum);
+        }
+    }
+    return most;
+}
+
+// A room's list, with the tallest names it can show one below the other as
+// the room lays them out (a name that wraps takes two lines' room), ends
+// above the bonus indicator's ribbon in the card's corner. Every name counts,
+// also what a part-found item reads ("_1", "_2"...).
+TEST_F(ShellDataTest, TheTallestItemListOfEveryRoomEndsAboveTheRibbon) {
+    Start(kProgram);
+    GUI::Widget* card = harness->Find("info_spy_room");
+    ASSERT_NE(card, nullptr);
+    GUI::Widget* ribbon = card->FindChild("bonus_item");
+    ASSERT_NE(ribbon, nullptr);
+    std::vector<GUI::Widget*> lines;
+    for (GUI::Widget* line : card->GetChildren())
+        if (line->IsKindOf("CrossButton"))
+            lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    const size_t listed = std::min(size_t(MostListedItems()), lines.size());
+    EXPECT_GE(listed, 12u);
+    const aLocaleServer& locale = *Game().GetLocaleServer();
+    const std::u16string kept = lines[0]->GetText();
+    for (const std::string& room : ChapterRooms()) {
+        std::vector<std::pair<int32_t, std::string>> heights;
+        for (const auto& [key, value] : Values(kData + "loc/room_" + room + ".txt")) {
+            const std::u16string* text = locale.findString(room + "." + key);
+            ASSERT_NE(text, nullptr) << room << "." << key;
+            lines[0]->SetText(*text);
+            heights.emplace_back(lines[0]->GetHeight(), key);
+        }
+        ASSERT_GE(heights.size(), listed) << room;
+        std::sort(heights.begin(), heights.end(), std::greater<>());
+        int32_t bottom = lines[0]->GetAreaRect().y;
+        std::string tallest;
+        for (size_t i = 0; i < listed; ++i) {
+            bottom += heights[i].first;
+            tallest += heights[i].second + " ";
+        }
+        EXPECT_LE(bottom, ribbon->GetAreaRect().y) << room << ": " << tallest;
+    }
+    lines[0]->SetText(kept);
+}
+
+// The clues of items.ini ("Clue = 1") of a room.
+std::set<std::string> RoomClues(const std::string& room) {
+    std::set<std::string> clues;
+    std::string section;
+    for (const std::string& line : Lines(kData + "rooms/" + room + "/items.ini")) {
+        const std::string t = Trim(line);
+        if (t.size() > 2 && t.front() == '[' && t.back() == ']')
+            section = t.substr(1, t.size() - 2);
+        else if (t.rfind("Clue", 0) == 0 && t.find('=') != std::string::npos &&
+                 std::atoi(Trim(t.substr(t.find('=') + 1)).c_str()) != 0)
+            clues.insert(section);
+    }
+    return clues;
+}
+
+// Mara's notebook: every mark on a sketch has its picture, its hit mask, its
+// large drawing and her comment; and every clue the first chapter asks for
+// (before the notebook first opens) has its mark on its room's sketch.
+TEST_F(ShellDataTest, EveryMarkOfTheNotebookIsWholeAndTheFirstChaptersCluesHaveTheirs) {
+    Start(kProgram);
+    GUI::Widget* window = harness->Find("evidence_room");
+    ASSERT_NE(window, nullptr);
+    const aLocaleServer& locale = *Game().GetLocaleServer();
+    int marks = 0;
+    for (GUI::Widget* sketch : window->GetChildren()) {
+        for (GUI::Widget* child : sketch->GetChildren()) {
+            auto* mark = dynamic_cast<Evidence*>(child);
+            if (!mark)
+                continue;
+            ++marks;
+            const std::string where = sketch->GetName() + "." + mark->GetName();
+            EXPECT_GT(mark->GetWidth(), 16) << where << ": its picture";
+            EXPECT_TRUE(
+                fs::is_regular_file(kData + "images/evidences/regions/" + mark->GetImageName() + ".bmp"))
+                << where;
+            EXPECT_TRUE(
+                fs::is_regular_file(kData + "images/evidences/large/" + mark->GetImageName() + ".jng"))
+                << where;
+            EXPECT_NE(locale.findString("evd." + where), nullptr) << where;
+        }
+    }
+    EXPECT_GT(marks, 20);
+
+    std::string room;
+    for (const std::string& line : Lines(kData + "levels/01.ini")) {
+        const std::string t = Trim(line);
+        if (t.rfind("[Room.", 0) == 0)
+            room = t.substr(6, t.size() - 7);
+        if (t.rfind("MustBeItems", 0) != 0 || room.empty())
+            continue;
+        const std::set<std::string> clues = RoomClues(room);
+        std::istringstream items(t.substr(t.find('=') + 1));
+        for (std::string item; std::getline(items, item, ',');) {
+            item = Trim(item);
+            if (!clues.count(item))
+                continue;
+            GUI::Widget* sketch = window->FindChild(room, false);
+            ASSERT_NE(sketch, nullptr) << room;
+            EXPECT_TRUE(sketch->FindChild(item, false) || sketch->FindChild(item + "_1", false))
+                << room << "." << item << " has no mark on the sketch";
+        }
     }
 }
 
