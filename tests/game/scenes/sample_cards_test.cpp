@@ -17,6 +17,7 @@
 #include "game/screens/splash_manager.h"
 
 #include "game/profiles/profile_record.h"
+#include "mirel/base/a_utf.h"
 #include "mirel/gui/gui_server.h"
 
 #include <algorithm>
@@ -260,4 +261,40 @@ TEST_F(SampleChapter, TheFirstChapterGivesItsCardsAndItsNotebookEntries) {
     EXPECT_TRUE(notebook->GetLargePicture().hasTexture());
     harness->Steps(2);
     Shot("notebook_comment");
+
+    // Every clue of the chapter's sketches answers on its drawing: the
+    // harbour's lifebelt and manifest pages, the inn's charred scrap.
+    struct Mark {
+        const char* entry;
+        const char* name;
+        const char16_t* comment;
+    };
+    const Mark marks[] = {{"The Harbour Quay", "lifebelt", u"The Marigold's lifebelt"},
+                          {"The Drowned Bell Inn", "letter", u"the bells are not bells"}};
+    for (const Mark& m : marks) {
+        SCOPED_TRACE(m.name);
+        CloseAll();
+        GUI::Widget* entry = nullptr;
+        for (GUI::Widget* button : notebook->GetEntryButtons()) {
+            std::u16string text = button->GetText(); // wrapped: its breaks were blanks
+            std::replace(text.begin(), text.end(), u'\n', u' ');
+            if (button->IsVisible() && text == utf8ToWide(m.entry))
+                entry = button;
+        }
+        ASSERT_NE(entry, nullptr) << m.entry;
+        harness->ClickAt(entry->GetAbsoluteX() + 10, entry->GetAbsoluteY() + 8);
+        harness->Steps(3);
+        CloseAll();
+        GUI::Widget* mark =
+            notebook->GetShownPicture() ? notebook->GetShownPicture()->FindChild(m.name) : nullptr;
+        ASSERT_NE(mark, nullptr);
+        ASSERT_TRUE(mark->IsVisible(true));
+        harness->ClickAt(mark->GetAbsoluteX() + mark->GetWidth() / 2,
+                         mark->GetAbsoluteY() + mark->GetHeight() / 2);
+        harness->Steps(3);
+        ASSERT_NE(FrontBox(), nullptr);
+        EXPECT_NE(FrontBox()->FindChild("text")->GetText().find(m.comment), std::u16string::npos);
+        harness->Steps(2);
+        Shot(std::string("notebook_") + m.name);
+    }
 }
