@@ -1,5 +1,5 @@
 // The sample game's rooms that live, played with the mouse: the inn's mouse
-// is found when it comes out, the study's dust sheet uncovers the sea chart
+// is found when it comes out, the study's dust sheet uncovers the sextant
 // and the ship's log, which complete its item, the regatta fireworks burst
 // over the harbour at night with no system left behind, the clock shop's
 // regulator runs and its secret panel slides aside from what it hid, and
