@@ -1,9 +1,11 @@
 // The sample game's rooms that live, played with the mouse: the inn's mouse
-// is found when it comes out, the study's dust sheet uncovers the sea chart
+// is found when it comes out, the study's dust sheet uncovers the sextant
 // and the ship's log, which complete its item, the regatta fireworks burst
 // over the harbour at night with no system left behind, the clock shop's
-// regulator runs and its secret panel slides aside from what it hid, and
-// the lamp room's clouds drift while the market's vegetables bob.
+// regulator runs and its secret panel slides aside from what it hid, the
+// quay's tackle box and the market's apple crate, clicked while empty, say
+// what goes into them and then take it, and the lamp room's clouds drift
+// while the market's vegetables bob.
 
 #include "sample_rooms.h"
 
@@ -67,6 +69,39 @@ protected:
             return false;
         harness->ClickAt(x, y);
         return true;
+    }
+    // The container, clicked while empty, tips what goes into it; then each
+    // object of the item is carried into it, which completes the item.
+    void FillContainer(int chapter, const std::string& roomName, const std::string& itemName,
+                       const std::string& containerName) {
+        BeginWith(chapter, roomName, itemName);
+        Enter(roomName);
+        SpyRoom* room = Room(roomName);
+        ASSERT_NE(room, nullptr);
+        SpyObject* container = room->FindObjectByName(containerName, true);
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(container->IsEmpty());
+        CloseAll();
+        ASSERT_TRUE(ClickObject(*room, container));
+        harness->Step();
+        ASSERT_NE(Game().GetTipManager(), nullptr);
+        EXPECT_TRUE(Game().GetTipManager()->IsTipShown()) << "the empty container says what goes in";
+        EXPECT_EQ(Game().GetTipManager()->GetCurrentTipName(), "container");
+        EXPECT_EQ(room->GetMissCount(), 0);
+        const SpyItem* item = room->FindItem(itemName, true);
+        ASSERT_NE(item, nullptr);
+        const std::vector<SpyObject*> objects = item->objects;
+        for (SpyObject* object : objects) {
+            CloseAll();
+            ASSERT_TRUE(ClickObject(*room, object)) << object->GetName();
+            harness->Step();
+            ASSERT_TRUE(ClickObject(*room, container)) << object->GetName();
+            harness->RunFor(1.6f);
+        }
+        CloseAll();
+        EXPECT_EQ(room->FindItem(itemName, true)->remaining, 0);
+        EXPECT_FALSE(container->IsEmpty());
+        std::printf("%s filled: %s\n", containerName.c_str(), Screenshot(containerName).c_str());
     }
 };
 
@@ -191,6 +226,14 @@ TEST_F(SampleLivingTest, TheClockShopsRegulatorRunsAndItsSecretPanelSlidesAside)
     harness->RunFor(1.6f);
     CloseAll();
     EXPECT_EQ(room->GetItemsFound(), found + 1);
+}
+
+TEST_F(SampleLivingTest, TheQuaysTackleBoxTipsWhatGoesInAndTakesTheHookAndTheReel) {
+    FillContainer(1, "harbour", "tackle", "tackle_box");
+}
+
+TEST_F(SampleLivingTest, TheMarketsAppleCrateTipsWhatGoesInAndTakesTheApples) {
+    FillContainer(2, "market", "apples", "apple_crate");
 }
 
 TEST_F(SampleLivingTest, TheFlagWavesTheCloudsDriftAndTheVegetablesBob) {
