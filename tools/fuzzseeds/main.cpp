@@ -310,12 +310,6 @@ void largeTexts() {
          credits + "T = \"" + std::string(1000000, 'A') + "\"\n");
     save("credits_file_fuzzer", "20000-letters.ini", credits + "T = \"" + letters + "\"\n");
 
-    // A card order of twenty thousand cards.
-    std::string cards = "[CardsOrder]\n";
-    for (int i = 0; i < 20000; ++i)
-        cards += "card" + std::to_string(i) + " = entry" + std::to_string(i) + "\n";
-    save("card_evidence_fuzzer", "cards-20000.txt", cards + "%%\n\n%%\n\n%%\n\n%%\n");
-
     // A room of twenty thousand objects, and an item of ten thousand.
     std::string objects;
     for (int i = 0; i < 20000; ++i)
