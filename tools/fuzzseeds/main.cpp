@@ -322,6 +322,14 @@ void largeTexts() {
         item += (i ? ", o" : "o") + std::to_string(i);
     }
     save("spy_room_data_fuzzer", "item-of-10000-objects.txt", tenThousand + "%%\n" + item + "\n" + level);
+    // Twenty thousand items of an object each, all on the list.
+    std::string many, manyItems;
+    for (int i = 0; i < 20000; ++i) {
+        many += "[o" + std::to_string(i) + "]\nClass = Image\nX = 1\nY = 1\n";
+        manyItems += "[i" + std::to_string(i) + "]\nObject = o" + std::to_string(i) + "\n";
+    }
+    save("spy_room_data_fuzzer", "items-20000.txt",
+         many + "%%\n" + manyItems + "%%\n[Room.fz]\nItemsCount = 0, 20000, 0\n%%\n");
 
     // A settings file larger than any settings file, and one with a long line.
     save("splash_profile_fuzzer", "70kb.ini", "[Intro]\nStaticTime=1\n" + std::string(70000, ';') + "\n");
