@@ -310,12 +310,6 @@ void largeTexts() {
          credits + "T = \"" + std::string(1000000, 'A') + "\"\n");
     save("credits_file_fuzzer", "20000-letters.ini", credits + "T = \"" + letters + "\"\n");
 
-    // A card order of twenty thousand cards.
-    std::string cards = "[CardsOrder]\n";
-    for (int i = 0; i < 20000; ++i)
-        cards += "card" + std::to_string(i) + " = entry" + std::to_string(i) + "\n";
-    save("card_evidence_fuzzer", "cards-20000.txt", cards + "%%\n\n%%\n\n%%\n\n%%\n");
-
     // A room of twenty thousand objects, and an item of ten thousand.
     std::string objects;
     for (int i = 0; i < 20000; ++i)
@@ -328,6 +322,14 @@ void largeTexts() {
         item += (i ? ", o" : "o") + std::to_string(i);
     }
     save("spy_room_data_fuzzer", "item-of-10000-objects.txt", tenThousand + "%%\n" + item + "\n" + level);
+    // Twenty thousand items of an object each, all on the list.
+    std::string many, manyItems;
+    for (int i = 0; i < 20000; ++i) {
+        many += "[o" + std::to_string(i) + "]\nClass = Image\nX = 1\nY = 1\n";
+        manyItems += "[i" + std::to_string(i) + "]\nObject = o" + std::to_string(i) + "\n";
+    }
+    save("spy_room_data_fuzzer", "items-20000.txt",
+         many + "%%\n" + manyItems + "%%\n[Room.fz]\nItemsCount = 0, 20000, 0\n%%\n");
 
     // A settings file larger than any settings file, and one with a long line.
     save("splash_profile_fuzzer", "70kb.ini", "[Intro]\nStaticTime=1\n" + std::string(70000, ';') + "\n");

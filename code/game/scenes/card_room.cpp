@@ -68,14 +68,26 @@ CardRoom::~CardRoom() {
     ClearCards();
 }
 
-void CardRoom::ClearCards() {
-    if (GetCardPopupCard() && std::find(m_cards.begin(), m_cards.end(), GetCardPopupCard()) != m_cards.end())
-        CloseCardPopup();
-    m_zoomed = nullptr;
+void CardRoom::OwnedCards::Add(ClueCard* card) {
+    m_cards.push_back(card);
+    m_names.insert(card->GetName());
+}
+
+void CardRoom::OwnedCards::Clear() {
     for (ClueCard* card : m_cards)
         delete card;
     m_cards.clear();
-    m_owned.clear();
+    m_names.clear();
+}
+
+void CardRoom::ClearCards() {
+    const std::vector<ClueCard*>& cards = m_owned.Cards();
+    if (GetCardPopupCard() && std::find(cards.begin(), cards.end(), GetCardPopupCard()) != cards.end())
+        CloseCardPopup();
+    m_zoomed = nullptr;
+    m_owned.Clear();
+    // A definition left behind as owned may be won again.
+    m_walksFresh = false;
 }
 
 void CardRoom::Load(SaveLoadSystem& system, SaveReader& record) {
@@ -95,16 +107,14 @@ void CardRoom::Load(SaveLoadSystem& system, SaveReader& record) {
         names.push_back(name);
     }
     ClearCards();
-    for (const std::string& name : names) {
-        m_cards.push_back(new ClueCard(name, m_images));
-        m_owned.insert(name);
-    }
+    for (const std::string& name : names)
+        m_owned.Add(new ClueCard(name, m_images));
     Room::Load(system, record);
 }
 
 void CardRoom::Save(SaveLoadSystem& system, SaveWriter& record) {
-    record.WriteU32(uint32_t(m_cards.size()));
-    for (const ClueCard* card : m_cards)
+    record.WriteU32(uint32_t(m_owned.Cards().size()));
+    for (const ClueCard* card : m_owned.Cards())
         record.WriteString(card->GetName());
     Room::Save(system, record);
 }
@@ -113,10 +123,14 @@ void CardRoom::LoadResources(const aOptionsFile& level) {
     Room::LoadResources(level);
     m_background = m_images ? m_images->getImage("background", m_name) : nullptr;
     m_definitions.clear();
-    m_definitionsByEntry.clear();
+    m_conditions.clear();
+    m_conditionsOf.clear();
+    m_walks.clear();
+    m_walksFresh = false;
     aOptionsFile file(level);
     if (!file.setSection("CardsOrder"))
         return;
+    std::map<std::pair<std::string, std::string>, size_t> conditionIds;
     for (file.firstKey(); !file.isKeyEnd(); file.nextKey()) {
         CardDef def;
         def.name = file.getKeyName();
@@ -135,12 +149,60 @@ void CardRoom::LoadResources(const aOptionsFile& level) {
                 a_log("CardRoom::LoadResources - condition error '%s'", word.c_str());
         }
         for (const std::string& entry : def.entries) {
-            std::vector<size_t>& places = m_definitionsByEntry[entry];
+            std::vector<size_t>& places = m_walks[entry].places;
             if (places.empty() || places.back() != m_definitions.size())
                 places.push_back(m_definitions.size());
         }
-        m_definitions.push_back(def);
+        std::vector<size_t>& ids = m_conditionsOf.emplace_back();
+        for (const Condition& c : def.conditions) {
+            const auto [it, added] =
+                conditionIds.emplace(std::make_pair(c.room, c.item), m_conditions.size());
+            if (added)
+                m_conditions.push_back(c);
+            ids.push_back(it->second);
+        }
+        m_definitions.push_back(std::move(def));
     }
+}
+
+void CardRoom::SetRoomLookup(RoomLookup lookup) {
+    m_lookup = std::move(lookup);
+    m_walksFresh = false;
+}
+
+void CardRoom::RestartWalks() {
+    for (auto& [name, walk] : m_walks) {
+        walk.next.resize(walk.places.size());
+        for (size_t i = 0; i < walk.next.size(); ++i)
+            walk.next[i] = i + 1;
+        walk.head = 0;
+    }
+    m_possible.assign(m_conditions.size(), -1);
+    m_askedIn.assign(m_conditions.size(), 0);
+    m_held.assign(m_conditions.size(), false);
+    m_walksFresh = true;
+}
+
+bool CardRoom::ConditionPossible(size_t id) {
+    if (m_possible[id] < 0) {
+        const Condition& c = m_conditions[id];
+        Room* room = m_lookup ? m_lookup(c.room) : nullptr;
+        m_possible[id] = room && room->IsKind(KIND_HIDDEN_OBJECT) &&
+                         static_cast<const SpyRoom*>(room)->FindItem(c.item, false) != nullptr;
+    }
+    return m_possible[id] != 0;
+}
+
+bool CardRoom::ConditionsHold(size_t place) {
+    for (size_t id : m_conditionsOf[place]) {
+        if (m_askedIn[id] != m_call) {
+            m_askedIn[id] = m_call;
+            m_held[id] = ConditionHolds(m_conditions[id]);
+        }
+        if (!m_held[id])
+            return false;
+    }
+    return true;
 }
 
 void CardRoom::Reset() {
@@ -160,7 +222,7 @@ void CardRoom::Enter(aSound* defaultSound) {
     if (m_popup)
         m_popup->SetVisible(false);
     m_zoomed = nullptr;
-    if (m_cards.empty() && m_app)
+    if (m_owned.Cards().empty() && m_app)
         m_app->ShowMessageBox("msgbox_text", GameServices::ACTION_NONE, "card_room_empty", nullptr, nullptr);
 }
 
@@ -191,19 +253,31 @@ bool CardRoom::ConditionHolds(const Condition& c) const {
 }
 
 ClueCard* CardRoom::UnlockNextCard(const std::string& name) {
-    const auto allowed = m_definitionsByEntry.find(name);
-    if (allowed == m_definitionsByEntry.end())
+    const auto found = m_walks.find(name);
+    if (found == m_walks.end())
         return nullptr;
-    for (size_t place : allowed->second) {
+    if (!m_walksFresh)
+        RestartWalks();
+    ++m_call;
+    EntryWalk& walk = found->second;
+    // `link` is where the place being looked at is linked from.
+    for (size_t* link = &walk.head; *link < walk.places.size();) {
+        const size_t i = *link;
+        const size_t place = walk.places[i];
         const CardDef& def = m_definitions[place];
-        if (m_owned.count(def.name))
+        const std::vector<size_t>& conditions = m_conditionsOf[place];
+        if (m_owned.Has(def.name) || !std::all_of(conditions.begin(), conditions.end(),
+                                                  [&](size_t id) { return ConditionPossible(id); })) {
+            *link = walk.next[i];
             continue;
-        if (!std::all_of(def.conditions.begin(), def.conditions.end(),
-                         [&](const Condition& c) { return ConditionHolds(c); }))
+        }
+        if (!ConditionsHold(place)) {
+            link = &walk.next[i];
             continue;
-        m_cards.push_back(new ClueCard(def.name, m_images));
-        m_owned.insert(def.name);
-        return m_cards.back();
+        }
+        *link = walk.next[i];
+        m_owned.Add(new ClueCard(def.name, m_images));
+        return m_owned.Cards().back();
     }
     return nullptr;
 }
@@ -213,11 +287,12 @@ ClueCard* CardRoom::SlotCard(const GUI::EventArgs& args, GUI::Widget** slot) con
     if (!e.widget)
         return nullptr;
     const int32_t index = e.widget->GetTag();
-    if (index < 0 || size_t(index) >= m_cards.size())
+    const std::vector<ClueCard*>& cards = m_owned.Cards();
+    if (index < 0 || size_t(index) >= cards.size())
         return nullptr;
     if (slot)
         *slot = e.widget;
-    ClueCard* card = m_cards[size_t(index)];
+    ClueCard* card = cards[size_t(index)];
     return card == m_zoomed ? nullptr : card;
 }
 

@@ -17,6 +17,7 @@
 #include "game/room.h"
 #include "mirel/gui/gui_event.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -66,20 +67,57 @@ public:
     bool PausesTimer() const override { return true; }
 
     // The first definition, in order, that the name allows, that is not owned
-    // and whose conditions hold, as a new owned card; null when none.
+    // and whose conditions hold, as a new owned card; null when none. A
+    // definition leaves the name's walk for good once its card is owned or a
+    // condition of it can never hold, so the calls of a level together cost
+    // time linear in the definitions plus one step per call for each one
+    // whose conditions do not hold yet.
     ClueCard* UnlockNextCard(const std::string& name);
     // Whether the condition holds now.
     bool ConditionHolds(const Condition& condition) const;
-    void SetRoomLookup(RoomLookup lookup) { m_lookup = std::move(lookup); }
+    void SetRoomLookup(RoomLookup lookup);
 
     const std::vector<CardDef>& GetDefinitions() const { return m_definitions; }
-    const std::vector<ClueCard*>& GetCards() const { return m_cards; }
+    const std::vector<ClueCard*>& GetCards() const { return m_owned.Cards(); }
     const std::vector<GUI::Widget*>& GetSlots() const { return m_slots; }
     GUI::Widget* GetWindow() const { return m_window; }
     GUI::Widget* GetPopup() const { return m_popup; }
     ClueCard* GetZoomedCard() const { return m_zoomed; }
 
 private:
+    // The owned cards in the order won, with their names: the one place that
+    // adds and deletes them.
+    class OwnedCards {
+    public:
+        OwnedCards() = default;
+        OwnedCards(const OwnedCards&) = delete;
+        OwnedCards& operator=(const OwnedCards&) = delete;
+        ~OwnedCards() { Clear(); }
+        void Add(ClueCard* card);
+        void Clear();
+        bool Has(const std::string& name) const { return m_names.count(name) != 0; }
+        const std::vector<ClueCard*>& Cards() const { return m_cards; }
+
+    private:
+        std::vector<ClueCard*> m_cards;
+        std::set<std::string> m_names;
+    };
+    // The definitions a name allows, in order, linked so that one leaves the
+    // walk in a step: next[i] is the place in `places` after i still walked.
+    struct EntryWalk {
+        std::vector<size_t> places; // in m_definitions
+        std::vector<size_t> next;
+        size_t head = 0;
+    };
+    // Whether a condition can hold at all: its room is a hidden-object room
+    // that defines the item. Asked once per condition while the walks last.
+    bool ConditionPossible(size_t id);
+    // Every condition of the definition holds now; each is asked once per call.
+    bool ConditionsHold(size_t place);
+    // The walks start over from every definition (new definitions, no cards
+    // owned, another room lookup).
+    void RestartWalks();
+
     void ClearCards();
     bool OnSlotRender(const GUI::EventArgs& args);
     bool OnSlotClick(const GUI::EventArgs& args);
@@ -89,10 +127,19 @@ private:
     ClueCard* SlotCard(const GUI::EventArgs& args, GUI::Widget** slot) const;
 
     std::vector<CardDef> m_definitions;
-    std::map<std::string, std::vector<size_t>> m_definitionsByEntry; // places in m_definitions, in order
-    std::vector<ClueCard*> m_cards;                                  // owned, in the order won
-    std::set<std::string> m_owned;                                   // the names of m_cards
-    aImage* m_background = nullptr;                                  // the room group's
+    std::map<std::string, EntryWalk> m_walks; // for each name that allows cards
+    bool m_walksFresh = false;
+    // The distinct conditions; each definition's as places among them;
+    // whether each can hold at all (-1: not asked since the walks started);
+    // the call that asked each last, and its answer then.
+    std::vector<Condition> m_conditions;
+    std::vector<std::vector<size_t>> m_conditionsOf; // per definition
+    std::vector<int8_t> m_possible;
+    std::vector<uint64_t> m_askedIn;
+    std::vector<bool> m_held;
+    uint64_t m_call = 0;
+    OwnedCards m_owned;
+    aImage* m_background = nullptr; // the room group's
     GUI::Widget* m_window = nullptr;
     GUI::Widget* m_popup = nullptr;
     std::vector<GUI::Widget*> m_slots;

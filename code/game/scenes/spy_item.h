@@ -2,7 +2,11 @@
 // One item of a hidden-object room: a thing on the player's list, found by
 // taking one or more scene objects (a section of the room's "items.ini").
 
+#include "mirel/base/a_string.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,4 +37,37 @@ struct SpyItem {
     std::vector<SpyObject*> objectsToActivate;
 
     bool IsFound() const { return remaining == 0; }
+};
+
+// A room's list of items with the first place of each name (any letter case).
+// The list is only ever replaced whole, and its index with it; an item's name
+// stays what it was when the list was given.
+class SpyItemList {
+public:
+    void Assign(std::vector<SpyItem> items) {
+        m_items = std::move(items);
+        m_byName.clear();
+        for (size_t i = 0; i < m_items.size(); ++i)
+            m_byName.emplace(m_items[i].name, i);
+    }
+    void Clear() { Assign({}); }
+    // The first item of that name, any letter case; null when none.
+    const SpyItem* Find(const std::string& name) const {
+        const auto it = m_byName.find(name);
+        return it == m_byName.end() ? nullptr : &m_items[it->second];
+    }
+    const std::vector<SpyItem>& All() const { return m_items; }
+
+    size_t size() const { return m_items.size(); }
+    bool empty() const { return m_items.empty(); }
+    SpyItem& operator[](size_t i) { return m_items[i]; }
+    const SpyItem& operator[](size_t i) const { return m_items[i]; }
+    std::vector<SpyItem>::iterator begin() { return m_items.begin(); }
+    std::vector<SpyItem>::iterator end() { return m_items.end(); }
+    std::vector<SpyItem>::const_iterator begin() const { return m_items.begin(); }
+    std::vector<SpyItem>::const_iterator end() const { return m_items.end(); }
+
+private:
+    std::vector<SpyItem> m_items;
+    std::map<std::string, size_t, StringLessNoCase> m_byName;
 };

@@ -1,21 +1,61 @@
 #include "game/scenes/spy_item_selection.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 constexpr int kBuckets = 7;
 constexpr int kMustBeBucket = 6;
 
-} // namespace
-
-bool SpyItemsShareObject(const SpyItem& a, const SpyItem& b) {
-    for (const SpyObject* object : a.objects) {
-        if (std::find(b.objects.begin(), b.objects.end(), object) != b.objects.end())
-            return true;
+// A bucket of candidates in candidate order, from which drawn ones and the
+// ones sharing an object with them leave: a Fenwick tree over the places
+// still in finds the n-th of them in log time.
+class Bucket {
+public:
+    void Add(size_t candidate) { m_members.push_back(candidate); }
+    // After the last Add: every member is in.
+    void Fill() {
+        m_tree.assign(m_members.size() + 1, 0);
+        for (size_t i = 1; i <= m_members.size(); ++i) {
+            ++m_tree[i];
+            const size_t parent = i + (i & (0 - i));
+            if (parent <= m_members.size())
+                m_tree[parent] += m_tree[i];
+        }
+        m_count = m_members.size();
     }
-    return false;
-}
+    size_t Size() const { return m_members.size(); }
+    size_t Count() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+    // The n-th member still in (from 0); n below Count().
+    size_t Nth(size_t n) const {
+        size_t place = 0;
+        size_t step = 1;
+        while (step * 2 <= m_members.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (place + step <= m_members.size() && m_tree[place + step] <= n) {
+                place += step;
+                n -= m_tree[place];
+            }
+        }
+        return m_members[place];
+    }
+    // The member at a place (from 0) leaves.
+    void Remove(size_t place) {
+        for (size_t i = place + 1; i < m_tree.size(); i += i & (0 - i))
+            --m_tree[i];
+        --m_count;
+    }
+
+private:
+    std::vector<size_t> m_members;
+    std::vector<size_t> m_tree;
+    size_t m_count = 0;
+};
+
+} // namespace
 
 SpySelection SelectSpyItems(const std::vector<SpyCandidate>& candidates, const int32_t levelQuotas[3],
                             int32_t compositeLimit, const std::function<int()>& random) {
@@ -23,22 +63,44 @@ SpySelection SelectSpyItems(const std::vector<SpyCandidate>& candidates, const i
     // Wide enough that quotas moving from level to level cannot overflow,
     // whatever "ItemsCount" says.
     int64_t quota[3] = {levelQuotas[0], levelQuotas[1], levelQuotas[2]};
-    std::vector<size_t> buckets[kBuckets];
+    Bucket buckets[kBuckets];
+    // Each candidate's bucket and place there, whether it is still in, and
+    // the candidates holding each item and each object.
+    std::vector<int> bucketOf(candidates.size());
+    std::vector<size_t> placeOf(candidates.size());
+    std::vector<bool> in(candidates.size(), true);
+    std::unordered_map<const void*, std::vector<size_t>> holders;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const SpyCandidate& c = candidates[i];
         const int level = std::clamp(c.item->difficulty, 0, 2);
         const int b = c.mustBe ? kMustBeBucket : 2 * level + (c.mark == 0 ? 1 : 0);
-        buckets[b].push_back(i);
+        bucketOf[i] = b;
+        placeOf[i] = buckets[b].Size();
+        buckets[b].Add(i);
+        holders[c.item].push_back(i);
+        for (const SpyObject* object : c.item->objects)
+            holders[object].push_back(i);
     }
-    auto removeSharing = [&](const SpyItem& drawn) {
-        for (std::vector<size_t>& bucket : buckets) {
-            bucket.erase(std::remove_if(bucket.begin(), bucket.end(),
-                                        [&](size_t k) {
-                                            return candidates[k].item == &drawn ||
-                                                   SpyItemsShareObject(drawn, *candidates[k].item);
-                                        }),
-                         bucket.end());
+    for (Bucket& bucket : buckets)
+        bucket.Fill();
+    // The drawn item and every candidate sharing an object with it leave all
+    // buckets; each holder list is walked once.
+    auto leave = [&](const void* key) {
+        const auto it = holders.find(key);
+        if (it == holders.end())
+            return;
+        for (size_t k : it->second) {
+            if (in[k]) {
+                in[k] = false;
+                buckets[bucketOf[k]].Remove(placeOf[k]);
+            }
         }
+        holders.erase(it);
+    };
+    auto removeSharing = [&](const SpyItem& drawn) {
+        leave(&drawn);
+        for (const SpyObject* object : drawn.objects)
+            leave(object);
     };
 
     int composite = 0;
@@ -51,10 +113,10 @@ SpySelection SelectSpyItems(const std::vector<SpyCandidate>& candidates, const i
             --b;
             continue;
         }
-        std::vector<size_t>& bucket = buckets[b];
-        if (!bucket.empty()) {
-            const size_t pick = size_t(unsigned(random())) % bucket.size();
-            const size_t index = bucket[pick];
+        Bucket& bucket = buckets[b];
+        if (!bucket.Empty()) {
+            const size_t pick = size_t(unsigned(random())) % bucket.Count();
+            const size_t index = bucket.Nth(pick);
             const SpyCandidate& c = candidates[index];
             const SpyItem& item = *c.item;
             const int counted = item.remaining;
@@ -98,8 +160,8 @@ SpySelection SelectSpyItems(const std::vector<SpyCandidate>& candidates, const i
         } else {
             // Level 0 ran dry: its leftover goes to the lowest level with items.
             b = 3;
-            while (b <= 5 && buckets[b].empty()) {
-                if (!buckets[b - 1].empty()) {
+            while (b <= 5 && buckets[b].Empty()) {
+                if (!buckets[b - 1].Empty()) {
                     --b;
                     break;
                 }

@@ -38,6 +38,3 @@ struct SpySelection {
 // random: values 0..32767, as the engine's generator gives them.
 SpySelection SelectSpyItems(const std::vector<SpyCandidate>& candidates, const int32_t quotas[3],
                             int32_t compositeLimit, const std::function<int()>& random);
-
-// Whether one of a's objects is among b's.
-bool SpyItemsShareObject(const SpyItem& a, const SpyItem& b);

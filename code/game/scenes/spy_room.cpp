@@ -31,15 +31,6 @@ constexpr const char* kNoContainer = "<none>";
 constexpr int32_t kMaxDifficulty = 2;
 constexpr size_t kQuotaCount = 3;
 
-// The first place of each name, with its letter case ignored.
-template <class T, class Name>
-void indexNames(std::map<std::string, size_t, StringLessNoCase>& index, const std::vector<T>& list,
-                Name name) {
-    index.clear();
-    for (size_t i = 0; i < list.size(); ++i)
-        index.emplace(name(list[i]), i);
-}
-
 } // namespace
 
 SpyRoom::SpyRoom(const std::string& name, aImageManager* images, aSoundManager* sounds, GameServices* game)
@@ -86,12 +77,12 @@ void SpyRoom::ReadObjects() {
 
 void SpyRoom::ReadItems() {
     aOptionsFile items(m_folder + "items.ini");
-    int32_t index = 0;
+    std::vector<SpyItem> list;
     for (const std::string& section : items.getSectionNames()) {
         items.setSection(section);
-        ReadItem(items, section, index++);
+        list.push_back(ReadItem(items, section, int32_t(list.size())));
     }
-    IndexItems();
+    m_items.Assign(std::move(list));
 }
 
 const std::u16string* SpyRoom::FindText(const std::string& key) const {
@@ -99,9 +90,8 @@ const std::u16string* SpyRoom::FindText(const std::string& key) const {
     return locale ? locale->findString(key) : nullptr;
 }
 
-void SpyRoom::ReadItem(const aOptionsFile& items, const std::string& section, int32_t index) {
-    m_items.emplace_back();
-    SpyItem& item = m_items.back();
+SpyItem SpyRoom::ReadItem(const aOptionsFile& items, const std::string& section, int32_t index) {
+    SpyItem item;
     item.name = section;
     item.markIndex = index;
 
@@ -177,6 +167,7 @@ void SpyRoom::ReadItem(const aOptionsFile& items, const std::string& section, in
             item.difficulty = int32_t(level);
         }
     }
+    return item;
 }
 
 // ---- a level ----
@@ -296,7 +287,6 @@ void SpyRoom::ShowFoundForGood(const SpyItem& item) {
 
 void SpyRoom::SelectItems() {
     a_srand(a_clock().milliseconds());
-    m_activeItems.clear();
     m_cluesTotal = m_cluesFound = m_itemsTotal = m_itemsFound = 0;
     m_bonusChosen = false;
 
@@ -306,8 +296,10 @@ void SpyRoom::SelectItems() {
         candidates.push_back(SpyCandidate{&m_items[k], m_items[k].mustBe, m_marks[k]});
     const SpySelection selection = SelectSpyItems(candidates, m_quotas, m_compositeLimit, &a_rand);
 
+    std::vector<SpyItem> active;
     for (size_t index : selection.chosen)
-        m_activeItems.push_back(*candidates[index].item);
+        active.push_back(*candidates[index].item);
+    m_activeItems.Assign(std::move(active));
     m_itemsTotal = selection.itemsTotal;
     m_cluesTotal = selection.cluesTotal;
     m_bonusChosen = selection.bonusChosen;
@@ -315,13 +307,6 @@ void SpyRoom::SelectItems() {
         m_marks[k] = MARK_UNUSED;
     for (const SpyItem& item : m_activeItems)
         m_marks[size_t(item.markIndex)] = MARK_LISTED;
-    IndexItems();
-}
-
-void SpyRoom::IndexItems() {
-    auto name = [](const SpyItem& item) { return item.name; };
-    indexNames(m_itemsByName, m_items, name);
-    indexNames(m_activeItemsByName, m_activeItems, name);
 }
 
 void SpyRoom::MarkTolerantObjects() {
@@ -375,11 +360,7 @@ SpyObject* SpyRoom::FindObjectByName(const std::string& name, bool quiet) const 
 }
 
 const SpyItem* SpyRoom::FindItem(const std::string& name, bool active) const {
-    const NameIndex& index = active ? m_activeItemsByName : m_itemsByName;
-    const auto it = index.find(name);
-    if (it == index.end())
-        return nullptr;
-    return &(active ? m_activeItems : m_items)[it->second];
+    return (active ? m_activeItems : m_items).Find(name);
 }
 
 void SpyRoom::AppendRemainingItemNames(std::u16string& names) const {

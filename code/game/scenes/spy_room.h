@@ -139,8 +139,8 @@ public:
     aSoundManager* GetSoundManager() const { return m_sounds; }
     const std::vector<SpyObject*>& GetObjects() const { return m_objects; }
     const std::vector<SpyObject*>& GetTopList() const { return m_topList; }
-    const std::vector<SpyItem>& GetItems() const { return m_items; }
-    const std::vector<SpyItem>& GetActiveItems() const { return m_activeItems; }
+    const std::vector<SpyItem>& GetItems() const { return m_items.All(); }
+    const std::vector<SpyItem>& GetActiveItems() const { return m_activeItems.All(); }
     const std::vector<uint8_t>& GetMarks() const { return m_marks; }
     const std::vector<GUI::Widget*>& GetItemLines() const { return m_lines; }
     const int32_t* GetQuotas() const { return m_quotas; }
@@ -160,14 +160,11 @@ protected:
     // ---- loading (spy_room.cpp) ----
     void ReadObjects();
     void ReadItems();
-    void ReadItem(const aOptionsFile& items, const std::string& section, int32_t index);
+    SpyItem ReadItem(const aOptionsFile& items, const std::string& section, int32_t index);
     void ReadLevelSection(const aOptionsFile& level);
     void ShowFoundForGood(const SpyItem& item);
     void SelectItems();
     void MarkTolerantObjects();
-    // Makes the look-ups of the items and the active items by name again;
-    // called whenever either list is filled anew.
-    void IndexItems();
     // The locale text of a key, or null.
     const std::u16string* FindText(const std::string& key) const;
 
@@ -190,16 +187,13 @@ protected:
     std::vector<SpyObject*> m_objects; // owned, "objects.ini" order
     std::vector<SpyObject*> m_topList;
     std::vector<SpyObject*> m_hiddenObjects;
-    std::vector<SpyItem> m_items; // "items.ini" order
-    std::vector<SpyItem> m_activeItems;
-    // The first object and item of each name (any letter case): places in
-    // m_objects, m_items and m_activeItems. Objects are only ever added: the
-    // ones added since the last look-up join their index then.
-    using NameIndex = std::map<std::string, size_t, StringLessNoCase>;
-    mutable NameIndex m_objectsByName;
+    SpyItemList m_items; // "items.ini" order
+    SpyItemList m_activeItems;
+    // The first object of each name (any letter case): places in m_objects.
+    // Objects are only ever added: the ones added since the last look-up
+    // join the index then.
+    mutable std::map<std::string, size_t, StringLessNoCase> m_objectsByName;
     mutable size_t m_objectsIndexed = 0; // how many of m_objects the index has seen
-    NameIndex m_itemsByName;
-    NameIndex m_activeItemsByName;
     // Indices into m_items of the level's candidates.
     std::vector<size_t> m_candidates;
     std::vector<GUI::Widget*> m_lines;

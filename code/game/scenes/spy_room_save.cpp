@@ -151,8 +151,7 @@ void SpyRoom::Load(SaveLoadSystem& system, SaveReader& record) {
         items.push_back(std::move(item));
     }
 
-    m_activeItems = std::move(items);
-    IndexItems();
+    m_activeItems.Assign(std::move(items));
     m_selectedItem = newSelected;
     m_enterTipCursor = std::min<uint32_t>(cursor, uint32_t(m_activeItems.size()));
     m_hidden = hidden;

@@ -33,17 +33,17 @@ public:
 
     void LoadResources(const aOptionsFile& level) override {
         SpyRoom::LoadResources(level);
-        m_activeItems.clear();
+        std::vector<SpyItem> list;
         for (int i = 0; i < items; ++i) {
             SpyItem item;
             item.name = (i < clues ? "clue" : "item") + std::to_string(i);
             item.clue = i < clues;
             item.remaining = 1;
-            m_activeItems.push_back(item);
+            list.push_back(item);
         }
         // They are the room's items too, so that a saved list loads back.
-        m_items = m_activeItems;
-        IndexItems();
+        m_items.Assign(list);
+        m_activeItems.Assign(std::move(list));
         m_itemsTotal = uint32_t(items);
         m_cluesTotal = uint32_t(clues);
         m_itemsFound = m_cluesFound = 0;

@@ -1,7 +1,7 @@
-// Writes the binary seeds of card_evidence_fuzzer (support/seed_writer.h):
-// the level and objects of its text seed with the records of the clue-card
-// room, the evidence room and the containers and animations as the rooms
-// write them.
+// Writes the binary and large seeds of card_evidence_fuzzer
+// (support/seed_writer.h): the level and objects of its text seed with the
+// records of the clue-card room, the evidence room and the containers and
+// animations as the rooms write them; and card orders of many cards.
 //   card_evidence_seeds <seeds folder> <regressions folder>
 
 #include "game/save/save_record.h"
@@ -99,5 +99,16 @@ int main(int argc, char** argv) {
     seeds.save("card_evidence_fuzzer", "heap.bin",
                std::string(kLevel) + sep + text(cards) + sep + text(evidence) + sep + kObjects + sep +
                    text(heap));
+    // Card orders of many cards: twenty thousand names each allowing one, and
+    // a hundred thousand cards of one name, every other one held back by a
+    // condition that can never hold.
+    std::string distinct = "[CardsOrder]\n", oneName = "[CardsOrder]\n";
+    for (int i = 0; i < 20000; ++i)
+        distinct += "card" + std::to_string(i) + " = entry" + std::to_string(i) + "\n";
+    for (int i = 0; i < 100000; ++i)
+        oneName += "card" + std::to_string(i) + (i % 2 ? " = fz\n" : " = fz +fz.missing\n");
+    const std::string empty = sep + sep + sep + sep;
+    seeds.save("card_evidence_fuzzer", "cards-20000.txt", distinct + empty);
+    seeds.save("card_evidence_fuzzer", "cards-of-one-name-100000.txt", oneName + empty);
     return seeds.finish();
 }

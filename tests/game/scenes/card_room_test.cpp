@@ -141,6 +141,35 @@ TEST_F(CardRoomTest, ALongOrderWinsItsCardsInOrder) {
     EXPECT_EQ(Unlock("e1"), "card1") << "a new game owns nothing";
 }
 
+TEST_F(CardRoomTest, ACardHeldBackByItsConditionStaysInTurnAndALoadedRecordStartsTheOrderAgain) {
+    // Cards of a name that can never be won lie between the others.
+    std::string order = "crane = harbour +harbour.anchor\n";
+    for (int i = 0; i < 200; ++i)
+        order += "never" + std::to_string(i) + " = harbour +harbour.ghost\ncard" + std::to_string(i) +
+                 " = harbour\n";
+    CardRoom& cards = Cards(order);
+    EXPECT_EQ(Unlock("harbour"), "card0") << "the anchor is not found yet";
+    EXPECT_EQ(Unlock("harbour"), "card1");
+    ASSERT_TRUE(Take("anchor"));
+    EXPECT_EQ(Unlock("harbour"), "crane") << "held back, not passed over for good";
+    EXPECT_EQ(Unlock("harbour"), "card2");
+
+    // A saved game owning only card1: crane and card0 are to win again, in order.
+    std::vector<uint8_t> bytes;
+    SaveWriter writer(bytes);
+    writer.WriteU32(1);
+    writer.WriteString("card1");
+    SaveLoadSystem system(1);
+    SaveReader reader(bytes.data(), bytes.size());
+    cards.Load(system, reader);
+    EXPECT_EQ(Unlock("harbour"), "crane");
+    EXPECT_EQ(Unlock("harbour"), "card0");
+    EXPECT_EQ(Unlock("harbour"), "card2") << "card1 is owned";
+    for (int i = 3; i < 200; ++i)
+        ASSERT_EQ(Unlock("harbour"), "card" + std::to_string(i));
+    EXPECT_EQ(Unlock("harbour"), "-");
+}
+
 TEST_F(CardRoomTest, ConditionsNeedTheirItemFoundAndBadOnesAreLoggedAndDropped) {
     CardRoom& cards = Cards("crane = harbour +harbour.anchor\n"
                             "fenn = harbour +harbour.ghost\n"    // no such item
