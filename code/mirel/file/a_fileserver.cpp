@@ -1,6 +1,7 @@
 #include "mirel/file/a_fileserver.h"
 
 #include "mirel/base/a_log.h"
+#include "mirel/platform/files/a_plainfile.h"
 
 #include <zzip/zzip.h>
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 aFileServer* aFileServer::ms_instance = nullptr;
@@ -59,15 +59,29 @@ std::string readExePath() {
     return std::string(buf.data(), static_cast<size_t>(n));
 }
 
-// One value of an XDG user-dirs file: XDG_DOCUMENTS_DIR="$HOME/Documents".
-std::string userDirFromFile(const std::string& file, const char* key, const std::string& home) {
-    if (file.empty()) {
-        return std::string();
+// The XDG user-dirs file, read once. A pipe, a device or anything else that
+// is not a plain file (which could block the start or never end), or a file
+// past the bound of text files, is passed over with one line.
+std::string readUserDirsFile(const std::string& file) {
+    std::string text;
+    aPlainFileError error;
+    if (!file.empty() && !a_readPlain(file, A_FILE_MAX_TEXT, text, &error) &&
+        error.kind != aPlainFileError::Missing) {
+        a_log("aFileServer. User folders file %s not read: %s", file.c_str(), error.reason.c_str());
     }
-    std::ifstream in(file);
-    std::string line;
+    return text;
+}
+
+// One value of an XDG user-dirs file: XDG_DOCUMENTS_DIR="$HOME/Documents".
+std::string userDirFromText(const std::string& text, const char* key, const std::string& home) {
     const std::string prefix = std::string(key) + "=";
-    while (std::getline(in, line)) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0) {
             continue;
@@ -131,7 +145,8 @@ ZZIP_FILE* openExact(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : !archiveCandidatesAreFiles(path)) {
         return nullptr;
     }
-    return zzip_open_ext_io(path.c_str(), O_RDONLY, ZZIP_CASELESS,
+    // Without waiting, should a pipe have taken the file's place since.
+    return zzip_open_ext_io(path.c_str(), O_RDONLY | O_NONBLOCK, ZZIP_CASELESS,
                             const_cast<zzip_strings_t*>(kArchiveExtensions), nullptr);
 }
 
@@ -369,8 +384,9 @@ void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
         sharedRoot = "/home/Shared";
     }
 
+    const std::string userDirsText = readUserDirsFile(userDirs);
     auto userDir = [&](const char* key, const char* fallback) {
-        std::string dir = userDirFromFile(userDirs, key, home);
+        std::string dir = userDirFromText(userDirsText, key, home);
         if (dir.empty() && !home.empty()) {
             dir = home + "/" + fallback;
         }
@@ -509,7 +525,9 @@ namespace {
 long long openSize(ZZIP_FILE* file) {
     if (zzip_file_real(file)) {
         struct stat st;
-        return ::fstat(zzip_realfd(file), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+        return ::fstat(zzip_realfd(file), &st) == 0 && S_ISREG(st.st_mode)
+                   ? static_cast<long long>(st.st_size)
+                   : -1;
     }
     ZZIP_STAT st;
     if (zzip_file_stat(file, &st) != 0) {
@@ -586,22 +604,7 @@ uint8_t* file_readFullAndMalloc(const std::string& path, size_t* size, size_t ma
 }
 
 std::FILE* file_openPlain(const std::string& path) {
-    // Opened without waiting and then checked, so nothing can be swapped in
-    // between.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file)
-        ::close(fd);
-    return file;
+    return a_openPlainRead(path);
 }
 
 bool file_exists(const std::string& path) {
@@ -609,15 +612,51 @@ bool file_exists(const std::string& path) {
     return openForRead(file_manglePath(path), f);
 }
 
-bool file_write(const std::string& path, const void* data, size_t size) {
-    const std::string real = resolveForWrite(file_manglePath(path));
-    FILE* f = std::fopen(real.c_str(), "wb");
+namespace {
+
+// Writes the buffer through a stream a_openPlainWrite opened; a name that is
+// a link, a pipe, a device or a folder is never written through: one line.
+bool writeThrough(const std::string& path, const std::string& real, aPlainWrite how, const void* data,
+                  size_t size, bool* taken) {
+    aPlainFileError error;
+    std::FILE* f = a_openPlainWrite(real, how, &error);
     if (!f) {
+        if (taken) {
+            *taken = error.kind == aPlainFileError::Exists;
+        }
+        if (error.kind == aPlainFileError::Link || error.kind == aPlainFileError::NotPlain) {
+            a_log("file_write. %s not written: %s", path.c_str(), error.reason.c_str());
+        }
         return false;
     }
     bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
     ok = (std::fclose(f) == 0) && ok;
+    if (!ok && how == aPlainWrite::New) {
+        ::unlink(real.c_str()); // made here, and only part of it written
+    }
     return ok;
+}
+
+} // namespace
+
+bool file_write(const std::string& path, const void* data, size_t size) {
+    return writeThrough(path, resolveForWrite(file_manglePath(path)), aPlainWrite::Truncate, data, size,
+                        nullptr);
+}
+
+bool file_writeNew(const std::string& path, const void* data, size_t size, bool* taken) {
+    if (taken) {
+        *taken = false;
+    }
+    return writeThrough(path, file_manglePath(path), aPlainWrite::New, data, size, taken);
+}
+
+bool file_nameTaken(const std::string& path) {
+    return a_pathKind(file_manglePath(path)) != aPathKind::Missing;
+}
+
+std::string file_identity(const std::string& path) {
+    return a_pathIdentity(file_manglePath(path));
 }
 
 namespace {
@@ -674,6 +713,48 @@ bool isStaleTemporary(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// "<name>.tmp" and "<name>.tmp.<process>.<n>" beside the path, as
+// createTemporary names them; folders are left alone.
+void removeStaleTemporaries(const std::string& real) {
+    const size_t cut = real.rfind('/');
+    const std::string folder = cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1);
+    const std::string prefix = (cut == std::string::npos ? real : real.substr(cut + 1)) + ".tmp";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) != prefix) {
+            continue;
+        }
+        std::string_view rest = name.substr(prefix.size());
+        bool ours = rest.empty();
+        if (!ours && rest[0] == '.') {
+            // ".<digits>.<digits>"
+            rest.remove_prefix(1);
+            const size_t dot = rest.find('.');
+            auto digits = [](std::string_view d) {
+                return !d.empty() && d.size() <= 20 &&
+                       std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+            };
+            ours =
+                dot != std::string_view::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
+        }
+        if (ours) {
+            stale.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        const std::string path = (cut == std::string::npos ? std::string() : folder) + name;
+        if (isStaleTemporary(path)) {
+            ::unlink(path.c_str());
+        }
+    }
+}
+
 } // namespace
 
 bool file_writeReplacing(const std::string& path, const void* data, size_t size) {
@@ -692,14 +773,35 @@ bool file_writeReplacing(const std::string& path, const void* data, size_t size)
         return false;
     }
     syncFolderOf(real);
-    // Another name was taken because a save cut short lay at the usual one:
-    // the new file is whole, so that leftover goes.
-    const std::string usual = real + ".tmp";
-    if (temp != usual && isStaleTemporary(usual)) {
-        ::unlink(usual.c_str());
-    }
+    // The new file is whole: what writes cut short left at either temporary
+    // name goes.
+    removeStaleTemporaries(real);
     return true;
 }
+
+namespace {
+
+// Renames from to to, never replacing anything at to. 0 on success, else the
+// error number (EEXIST when to is taken).
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // The file system cannot rename without replacing: look first.
+    struct stat there;
+    if (::lstat(to.c_str(), &there) == 0) {
+        return EEXIST;
+    }
+    if (errno == ENAMETOOLONG) {
+        return errno;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+} // namespace
 
 bool file_moveAside(const std::string& path, const std::string& tag, std::string& aside) {
     aside.clear();
@@ -708,27 +810,39 @@ bool file_moveAside(const std::string& path, const std::string& tag, std::string
     if (real.empty() || ::lstat(real.c_str(), &st) != 0) {
         return real.empty() || errno == ENOENT || errno == ENOTDIR; // nothing can lie there
     }
+    auto moved = [&](const std::string& name) {
+        syncFolderOf(real);
+        aside = name;
+        return true;
+    };
+    // "<path>.<tag>", "<path>.<tag>-2" ... "-1000".
     for (unsigned n = 1; n <= 1000; ++n) {
         std::string name = real + "." + tag;
         if (n > 1) {
             name += "-" + std::to_string(n);
         }
-        int moved = ::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // The file system cannot rename without replacing: look first.
-            struct stat there;
-            if (::lstat(name.c_str(), &there) == 0) {
-                errno = EEXIST;
-            } else {
-                moved = std::rename(real.c_str(), name.c_str());
-            }
+        const int error = renameNoReplace(real, name);
+        if (error == 0) {
+            return moved(name);
         }
-        if (moved == 0) {
-            syncFolderOf(real);
-            aside = name;
-            return true;
+        if (error == ENAMETOOLONG) {
+            break; // the name has no room for the tag
         }
-        if (errno != EEXIST) {
+        if (error != EEXIST) {
+            return false;
+        }
+    }
+    // Every such name taken, or none fits: a short name in the same folder,
+    // "<tag>-1", "<tag>-2" ..., which always fits.
+    const size_t cut = real.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : real.substr(0, cut + 1);
+    for (unsigned n = 1; n <= 10000; ++n) {
+        const std::string name = folder + tag + "-" + std::to_string(n);
+        const int error = renameNoReplace(real, name);
+        if (error == 0) {
+            return moved(name);
+        }
+        if (error != EEXIST) {
             return false;
         }
     }
