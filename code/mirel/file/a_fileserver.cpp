@@ -5,11 +5,6 @@
 
 #include <zzip/zzip.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -42,21 +37,12 @@ std::string envOr(const aFileServerSources& s, const std::string& given, const c
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return a_followedKind(path) == aPathKind::Folder;
 }
 
-bool isWritableDirectory(const std::string& path) {
-    return isDirectory(path) && ::access(path.c_str(), W_OK) == 0;
-}
-
-std::string readExePath() {
-    std::vector<char> buf(4096);
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) {
-        return std::string();
-    }
-    return std::string(buf.data(), static_cast<size_t>(n));
+// Anything at all once links are followed.
+bool existsFollowed(const std::string& path) {
+    return a_followedKind(path) != aPathKind::Missing;
 }
 
 // The XDG user-dirs file, read once. A pipe, a device or anything else that
@@ -110,11 +96,9 @@ std::string userDirFromText(const std::string& text, const char* key, const std:
 const char* const kArchiveExtensions[] = {".zip", ".pak", nullptr};
 
 bool isRegularOrMissing(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        return true; // missing here: may still be an archive entry
-    }
-    return S_ISREG(st.st_mode);
+    const aPathKind kind = a_followedKind(path);
+    return kind == aPathKind::Missing ||
+           kind == aPathKind::Plain; // missing here: may still be an archive entry
 }
 
 // When a path is missing, zziplib opens the archive named after its nearest
@@ -125,9 +109,9 @@ bool archiveCandidatesAreFiles(const std::string& path) {
          cut = cut ? path.rfind('/', cut - 1) : std::string::npos) {
         const std::string base = path.substr(0, cut);
         for (const char* const* ext = kArchiveExtensions; *ext; ++ext) {
-            struct stat st;
-            if (::stat((base + *ext).c_str(), &st) == 0) {
-                return S_ISREG(st.st_mode); // zziplib stops at the first one there
+            const aPathKind kind = a_followedKind(base + *ext);
+            if (kind != aPathKind::Missing) {
+                return kind == aPathKind::Plain; // zziplib stops at the first one there
             }
         }
     }
@@ -141,33 +125,26 @@ ZZIP_FILE* openExact(const std::string& path) {
     if (path.empty()) {
         return nullptr;
     }
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : !archiveCandidatesAreFiles(path)) {
+    const aPathKind kind = a_followedKind(path);
+    if (kind != aPathKind::Missing ? kind != aPathKind::Plain : !archiveCandidatesAreFiles(path)) {
         return nullptr;
     }
     // Without waiting, should a pipe have taken the file's place since.
-    return zzip_open_ext_io(path.c_str(), O_RDONLY | O_NONBLOCK, ZZIP_CASELESS,
+    return zzip_open_ext_io(path.c_str(), a_readNoWaitFlags(), ZZIP_CASELESS,
                             const_cast<zzip_strings_t*>(kArchiveExtensions), nullptr);
 }
 
 // The entry of a folder whose name matches without regard to case; exact
 // matches win, then the first in byte order.
 std::string findNoCase(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) {
-        return std::string();
-    }
+    std::vector<std::string> entries;
+    a_folderNames(folder, entries);
     std::string best;
-    while (dirent* e = ::readdir(dir)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") {
-            continue;
-        }
+    for (const std::string& entry : entries) {
         if (a_stricmp(entry, name) == 0 && (best.empty() || entry < best)) {
             best = entry;
         }
     }
-    ::closedir(dir);
     return best;
 }
 
@@ -213,10 +190,8 @@ bool openNoCase(const std::string& path, OpenFile& out) {
         }
         const bool last = i + 1 == parts.size();
         std::string folder = resolved;
-        struct stat st;
-        std::string found = (name == "." || name == ".." || ::stat((folder + name).c_str(), &st) == 0)
-                                ? name
-                                : findNoCase(folder, name);
+        std::string found =
+            (name == "." || name == ".." || existsFollowed(folder + name)) ? name : findNoCase(folder, name);
         if (!found.empty() && (last || isDirectory(folder + found))) {
             resolved = folder + found + (last ? "" : "/");
             continue;
@@ -262,8 +237,7 @@ bool openNoCase(const std::string& path, OpenFile& out) {
 // get instead of making a second file that differs only in case. A folder
 // that cannot be found leaves the path as given.
 std::string resolveForWrite(const std::string& path) {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) == 0) {
+    if (path.empty() || existsFollowed(path)) {
         return path;
     }
     std::string resolved;
@@ -280,7 +254,7 @@ std::string resolveForWrite(const std::string& path) {
         const std::string name = path.substr(start, end - start);
         const bool last = end == path.size();
         if (!name.empty()) {
-            std::string found = (name == "." || name == ".." || ::stat((resolved + name).c_str(), &st) == 0)
+            std::string found = (name == "." || name == ".." || existsFollowed(resolved + name))
                                     ? name
                                     : findNoCase(resolved, name);
             if (last) {
@@ -329,7 +303,7 @@ aFileServer::~aFileServer() {
 void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
     std::string exe = s.exePath;
     if (exe.empty() && s.useSystem) {
-        exe = readExePath();
+        exe = a_executablePath();
     }
     size_t cut = exe.find_last_of("/\\");
     m_exeDir = cut == std::string::npos ? std::string("./") : exe.substr(0, cut + 1);
@@ -373,7 +347,7 @@ void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
             end = dataDirs.size();
         }
         std::string dir = dataDirs.substr(pos, end - pos);
-        if (!dir.empty() && isWritableDirectory(dir)) {
+        if (!dir.empty() && a_isWritableFolder(dir)) {
             sharedData = dir;
             break;
         }
@@ -429,7 +403,7 @@ void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
     };
     for (const Folder& f : folders) {
         const bool ok = f.use == Use::IfKnown      ? !f.path.empty()
-                        : f.use == Use::IfWritable ? isWritableDirectory(f.path)
+                        : f.use == Use::IfWritable ? a_isWritableFolder(f.path)
                                                    : isDirectory(f.path);
         if (ok) {
             setFolder(f.name, withSlash(f.path));
@@ -491,7 +465,7 @@ bool aFileServer::makeDir(const std::string& path) const {
             continue; // doubled separator: nothing new to create
         }
         std::string folder = real.substr(0, i);
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno == ENOENT) {
+        if (a_makeFolder(folder) == ENOENT) {
             a_log("aFileServer::makeDir(%s...) failed!", folder.c_str());
             return false;
         }
@@ -506,7 +480,7 @@ bool aFileServer::makeDir(const std::string& path) const {
 
 bool aFileServer::deleteFile(const std::string& path) const {
     std::string real = manglePath(path);
-    if (::unlink(real.c_str()) != 0) {
+    if (!a_removeName(real)) {
         a_log("aFileServer::deleteFile(%s) failed!", path.c_str());
         return false;
     }
@@ -524,10 +498,7 @@ namespace {
 // directory claims it (nothing is decompressed to find it). -1 when unknown.
 long long openSize(ZZIP_FILE* file) {
     if (zzip_file_real(file)) {
-        struct stat st;
-        return ::fstat(zzip_realfd(file), &st) == 0 && S_ISREG(st.st_mode)
-                   ? static_cast<long long>(st.st_size)
-                   : -1;
+        return a_plainDescriptorSize(zzip_realfd(file));
     }
     ZZIP_STAT st;
     if (zzip_file_stat(file, &st) != 0) {
@@ -632,7 +603,7 @@ bool writeThrough(const std::string& path, const std::string& real, aPlainWrite 
     bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
     ok = (std::fclose(f) == 0) && ok;
     if (!ok && how == aPlainWrite::New) {
-        ::unlink(real.c_str()); // made here, and only part of it written
+        a_removeName(real); // made here, and only part of it written
     }
     return ok;
 }
@@ -661,71 +632,51 @@ std::string file_identity(const std::string& path) {
 
 namespace {
 
-// A new temporary file beside the path, opened for writing: "<path>.tmp", or
-// when anything lies there already (a file a crash left, a folder, a link),
-// "<path>.tmp.<process>.<n>". Never opened through a link, never an existing
-// file, readable by the user alone. -1 when none can be made.
-int createTemporary(const std::string& real, std::string& temp) {
+// Writes the bytes to a new temporary file beside the path, flushed to the
+// disk: "<path>.tmp", or when anything lies there already (a file a crash
+// left, a folder, a link), "<path>.tmp.<process>.<n>". Never opened through a
+// link, never an existing file, readable by the user alone. False when none
+// can be made or written.
+bool writeTemporary(const std::string& real, const void* data, size_t size, std::string& temp) {
     for (unsigned n = 0; n < 64; ++n) {
         temp = real + ".tmp";
         if (n > 0) {
-            temp += "." + std::to_string(::getpid()) + "." + std::to_string(n);
+            temp += "." + std::to_string(a_processId()) + "." + std::to_string(n);
         }
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+        const int error = a_writeNewSynced(temp, data, size, true);
+        if (error != EEXIST) {
+            return error == 0;
         }
     }
-    return -1;
-}
-
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return false;
 }
 
 // Makes a rename in the folder of the path last through a power cut.
 void syncFolderOf(const std::string& real) {
     const size_t cut = real.rfind('/');
-    const std::string folder = cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    a_syncFolder(cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1));
 }
 
 // Not a folder (a file or a link, which unlink removes itself): what a save
 // cut short left at the temporary name.
 bool isStaleTemporary(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const aPathKind kind = a_pathKind(path);
+    return kind != aPathKind::Missing && kind != aPathKind::Folder;
 }
 
 // "<name>.tmp" and "<name>.tmp.<process>.<n>" beside the path, as
-// createTemporary names them; folders are left alone.
+// writeTemporary names them; folders are left alone.
 void removeStaleTemporaries(const std::string& real) {
     const size_t cut = real.rfind('/');
     const std::string folder = cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1);
     const std::string prefix = (cut == std::string::npos ? real : real.substr(cut + 1)) + ".tmp";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
+    std::vector<std::string> names;
+    if (!a_folderNames(folder, names)) {
         return;
     }
     std::vector<std::string> stale;
-    while (dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
+    for (const std::string& entry : names) {
+        const std::string_view name = entry;
         if (name.substr(0, prefix.size()) != prefix) {
             continue;
         }
@@ -746,11 +697,10 @@ void removeStaleTemporaries(const std::string& real) {
             stale.emplace_back(name);
         }
     }
-    ::closedir(dir);
     for (const std::string& name : stale) {
         const std::string path = (cut == std::string::npos ? std::string() : folder) + name;
         if (isStaleTemporary(path)) {
-            ::unlink(path.c_str());
+            a_removeName(path);
         }
     }
 }
@@ -760,16 +710,11 @@ void removeStaleTemporaries(const std::string& real) {
 bool file_writeReplacing(const std::string& path, const void* data, size_t size) {
     const std::string real = file_manglePath(path);
     std::string temp;
-    const int fd = createTemporary(real, temp);
-    if (fd < 0) {
+    if ((size > 0 && !data) || !writeTemporary(real, data, size, temp)) {
         return false;
     }
-    bool ok = size == 0 || (data && writeAll(fd, data, size));
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), real.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (std::rename(temp.c_str(), real.c_str()) != 0) {
+        a_removeName(temp);
         return false;
     }
     syncFolderOf(real);
@@ -779,36 +724,16 @@ bool file_writeReplacing(const std::string& path, const void* data, size_t size)
     return true;
 }
 
-namespace {
-
-// Renames from to to, never replacing anything at to. 0 on success, else the
-// error number (EEXIST when to is taken).
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return errno;
-    }
-    // The file system cannot rename without replacing: look first.
-    struct stat there;
-    if (::lstat(to.c_str(), &there) == 0) {
-        return EEXIST;
-    }
-    if (errno == ENAMETOOLONG) {
-        return errno;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-} // namespace
-
 bool file_moveAside(const std::string& path, const std::string& tag, std::string& aside) {
     aside.clear();
     const std::string real = file_manglePath(path);
-    struct stat st;
-    if (real.empty() || ::lstat(real.c_str(), &st) != 0) {
-        return real.empty() || errno == ENOENT || errno == ENOTDIR; // nothing can lie there
+    if (real.empty()) {
+        return true;
+    }
+    int lookError = 0;
+    if (a_pathKind(real, &lookError) == aPathKind::Missing) {
+        return lookError == ENOENT ||
+               lookError == ENOTDIR; // nothing can lie there, else it cannot be looked at
     }
     auto moved = [&](const std::string& name) {
         syncFolderOf(real);
@@ -821,7 +746,7 @@ bool file_moveAside(const std::string& path, const std::string& tag, std::string
         if (n > 1) {
             name += "-" + std::to_string(n);
         }
-        const int error = renameNoReplace(real, name);
+        const int error = a_renameNoReplace(real, name);
         if (error == 0) {
             return moved(name);
         }
@@ -838,7 +763,7 @@ bool file_moveAside(const std::string& path, const std::string& tag, std::string
     const std::string folder = cut == std::string::npos ? std::string() : real.substr(0, cut + 1);
     for (unsigned n = 1; n <= 10000; ++n) {
         const std::string name = folder + tag + "-" + std::to_string(n);
-        const int error = renameNoReplace(real, name);
+        const int error = a_renameNoReplace(real, name);
         if (error == 0) {
             return moved(name);
         }

@@ -1,11 +1,13 @@
 #include "mirel/platform/files/a_plainfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -62,9 +64,12 @@ std::string a_systemReason(int error) {
     return text ? std::string(text) : std::string("error ") + std::to_string(error);
 }
 
-aPathKind a_pathKind(const std::string& path) {
+aPathKind a_pathKind(const std::string& path, int* error) {
     struct stat st;
     if (path.empty() || ::lstat(path.c_str(), &st) != 0) {
+        if (error) {
+            *error = path.empty() ? ENOENT : errno;
+        }
         return aPathKind::Missing;
     }
     if (S_ISLNK(st.st_mode)) {
@@ -175,4 +180,120 @@ bool a_setPlainMode(const std::string& path, unsigned mode) {
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, mode_t(mode)) == 0;
     ::close(fd);
     return ok;
+}
+
+aPathKind a_followedKind(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        return aPathKind::Missing;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return aPathKind::Folder;
+    }
+    return S_ISREG(st.st_mode) ? aPathKind::Plain : aPathKind::Other;
+}
+
+bool a_isWritableFolder(const std::string& path) {
+    return a_followedKind(path) == aPathKind::Folder && ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string a_executablePath() {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    return n <= 0 ? std::string() : std::string(buf.data(), static_cast<size_t>(n));
+}
+
+bool a_folderNames(const std::string& folder, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) {
+        return false;
+    }
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    return true;
+}
+
+int a_makeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+bool a_removeName(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+int a_renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // The file system cannot rename without replacing: look first.
+    struct stat there;
+    if (::lstat(to.c_str(), &there) == 0) {
+        return EEXIST;
+    }
+    if (errno == ENAMETOOLONG) {
+        return errno;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int a_writeNewSynced(const std::string& path, const void* data, size_t size, bool privateMode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          privateMode ? 0600 : 0666);
+    if (fd < 0) {
+        return errno;
+    }
+    int error = 0;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0 && error == 0) {
+        const ssize_t n = p ? ::write(fd, p, size) : -1;
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    if (error == 0 && ::fsync(fd) != 0) {
+        error = errno;
+    }
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(path.c_str());
+    }
+    return error;
+}
+
+void a_syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+unsigned long a_processId() {
+    return static_cast<unsigned long>(::getpid());
+}
+
+int a_readNoWaitFlags() {
+    return O_RDONLY | O_NONBLOCK;
+}
+
+long long a_plainDescriptorSize(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }

@@ -439,6 +439,21 @@ TEST(FileServer, ReplacingWritesNeverGoThroughWhatLiesAtTheTemporaryName) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_EQ(readAll(path), "new");
     EXPECT_EQ(readAll(root + "victim"), "victim");
+    // A link to nowhere, and a pipe: replaced the same way, nothing made at
+    // the link's target, no wait on the pipe.
+    fs::remove(path);
+    fs::create_symlink(root + "made", path);
+    ASSERT_TRUE(file_writeReplacing(path, "new", 3));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_FALSE(fs::exists(root + "made"));
+    fs::remove(path);
+    ASSERT_TRUE(testsupport::MakeFifo(path));
+    {
+        testsupport::FifoWatch watch({path});
+        ASSERT_TRUE(file_writeReplacing(path, "new", 3));
+        EXPECT_FALSE(watch.rescued());
+    }
+    EXPECT_EQ(readAll(path), "new");
 
     EXPECT_FALSE(file_writeReplacing(root + "gone/x.dat", "x", 1));
     EXPECT_FALSE(fs::exists(root + "gone"));
