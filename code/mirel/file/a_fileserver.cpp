@@ -47,13 +47,13 @@ bool existsFollowed(const std::string& path) {
 
 // The XDG user-dirs file, read once. A pipe, a device or anything else that
 // is not a plain file (which could block the start or never end), or a file
-// past the bound of text files, is passed over with one line.
-std::string readUserDirsFile(const std::string& file) {
+// past the bound of text files, is passed over with one line in notes.
+std::string readUserDirsFile(const std::string& file, std::vector<std::string>& notes) {
     std::string text;
     aPlainFileError error;
     if (!file.empty() && !a_readPlain(file, A_FILE_MAX_TEXT, text, &error) &&
         error.kind != aPlainFileError::Missing) {
-        a_log("aFileServer. User folders file %s not read: %s", file.c_str(), error.reason.c_str());
+        notes.push_back("aFileServer. User folders file " + file + " not read: " + error.reason);
     }
     return text;
 }
@@ -358,7 +358,7 @@ void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
         sharedRoot = "/home/Shared";
     }
 
-    const std::string userDirsText = readUserDirsFile(userDirs);
+    const std::string userDirsText = readUserDirsFile(userDirs, m_startNotes);
     auto userDir = [&](const char* key, const char* fallback) {
         std::string dir = userDirFromText(userDirsText, key, home);
         if (dir.empty() && !home.empty()) {

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Where the built-in folders come from. Each field left empty is taken from the
 // system (environment, XDG user-dirs file, /proc/self/exe); tests fill them in.
@@ -56,6 +58,9 @@ public:
 
     // The program's folder with a trailing slash.
     const std::string& getExeDir() const { return m_exeDir; }
+    // The lines the server's start has for the log (a system file it passed
+    // over), handed over once: the server starts before any log is open.
+    std::vector<std::string> takeStartNotes() { return std::exchange(m_startNotes, {}); }
 
 private:
     void setBuiltInAssigns(const aFileServerSources& sources);
@@ -63,6 +68,7 @@ private:
     static aFileServer* ms_instance;
     std::map<std::string, std::string, StringLessNoCase> m_assigns;
     std::string m_exeDir;
+    std::vector<std::string> m_startNotes;
 };
 
 // The largest file a whole-file read takes, by kind: a larger one is refused

@@ -152,6 +152,9 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
         if (!note.empty()) {
             a_log("%s", note.c_str());
         }
+        for (const std::string& line : m_fileServer.takeStartNotes()) {
+            a_log("%s", line.c_str());
+        }
     } else {
         // The box names no cause; whoever started the program from a
         // terminal learns what to fix.

@@ -594,8 +594,8 @@ TEST(FileServer, PlainWritesNeverFollowALinkNorWaitOnAPipe) {
 }
 
 // The user-dirs file as a pipe (the start would wait for ever) or a link to
-// a device that never ends (it would eat memory): passed over with a line,
-// the default folders taken.
+// a device that never ends (it would eat memory): passed over with a line
+// for the log, the default folders taken.
 TEST(FileServer, AUserDirsFileThatIsNoPlainFileIsPassedOver) {
     const std::string root = scratch("userdirs");
     fs::create_directories(root + "home/Documents");
@@ -606,14 +606,15 @@ TEST(FileServer, AUserDirsFileThatIsNoPlainFileIsPassedOver) {
     testsupport::FifoWatch watch({pipe});
     for (const std::string& file : {pipe, root + "config/zero.dirs"}) {
         SCOPED_TRACE(file);
-        LogCapture log;
         const auto start = std::chrono::steady_clock::now();
         aFileServerSources s = sourcesIn(root);
         s.userDirsFile = file;
         aFileServer server(s);
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
         EXPECT_EQ(server.getAssign("userdocs"), root + "home/Documents/");
-        EXPECT_TRUE(log.has("aFileServer. User folders file " + file + " not read: not a plain file"));
+        EXPECT_EQ(server.takeStartNotes(), std::vector<std::string>{"aFileServer. User folders file " + file +
+                                                                    " not read: not a plain file"});
+        EXPECT_TRUE(server.takeStartNotes().empty()) << "handed over once";
     }
     EXPECT_FALSE(watch.rescued()) << "the start waited on the pipe";
 }

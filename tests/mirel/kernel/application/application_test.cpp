@@ -251,6 +251,26 @@ TEST_F(Application, TheLogIsNeverWrittenThroughALinkNorOpenedOnAPipe) {
     }
 }
 
+// The user-dirs file as a pipe: the start goes on at once, and the log says
+// the file was passed over.
+TEST_F(Application, AUserDirsFileThatIsAPipeNeitherBlocksTheStartNorGoesUnsaid) {
+    std::filesystem::create_directories(m_root / "config");
+    const std::string pipe = (m_root / "config" / "user-dirs.dirs").string();
+    ASSERT_TRUE(testsupport::MakeFifo(pipe));
+    setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+    {
+        testsupport::FifoWatch watch({pipe});
+        TestApp app;
+        ASSERT_EQ(app.init("Test Game", nullptr, "", "Company"), 0);
+        app.shutdown();
+        EXPECT_FALSE(watch.rescued()) << "the start waited on the pipe";
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_NE(ReadWholeFile(userDir() + "mirel.log")
+                  .find("\taFileServer. User folders file " + pipe + " not read: not a plain file\n"),
+              std::string::npos);
+}
+
 // A user folder that cannot be written (read-only, or a plain file in its
 // place): the error box as before, and one line on standard error naming
 // the folder and the system's reason.
