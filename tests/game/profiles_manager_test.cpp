@@ -522,6 +522,75 @@ TEST_F(ProfilesTest, ANewProfileKeepsTheSaveAnEarlierOneOfItsNameLeft) {
     }
 }
 
+// A file holding two profiles records: the first is read, and the file is
+// kept beside the new one, so the players of the second are not lost when
+// the next write drops them from the list.
+TEST_F(ProfilesTest, AProfilesFileWithTwoRecordsIsKeptAsRefused) {
+    const auto record = [](const std::string& current, const std::vector<std::string>& names) {
+        SaveFileBuilder b;
+        b.Str(current).F32(0.75f).F32(0.5f).U8(1).U8(1).U8(1).U32(uint32_t(names.size()));
+        for (const std::string& n : names)
+            b.Str(n).F32(0.75f).F32(0.5f).U8(1).U8(1).U8(1);
+        return b.bytes;
+    };
+    const Bytes file = SaveFileBuilder()
+                           .Header(2768, 2)
+                           .Record("<profiles>", record("Ann", {"Ann"}))
+                           .Record("<profiles>", record("Cy", {"Cy", "Di"}))
+                           .Finish();
+    WriteBytes(ProfilesPath(), file);
+    Start();
+    EXPECT_EQ(Names(), std::vector<std::string>{"Ann"});
+    EXPECT_TRUE(log.has(
+        "ProfilesManager: the profiles file holds 2 records, only the first profiles record is read"));
+    EXPECT_EQ(ReadBytes(ProfilesPath() + ".refused"), file) << "kept whole";
+    profiles->SaveProfiles();
+    Reload();
+    EXPECT_EQ(Names(), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(ReadBytes(ProfilesPath() + ".refused"), file);
+    EXPECT_FALSE(std::filesystem::exists(ProfilesPath() + ".refused-2")) << "the new file is whole";
+}
+
+// The current player of the file is missing from its list: they are added,
+// so the next write keeps them.
+TEST_F(ProfilesTest, ACurrentPlayerMissingFromTheListIsAdded) {
+    WriteProfiles({Profile("Ann"), Profile("Bo")}, "Cy");
+    Start();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
+    EXPECT_EQ(profiles->GetSelected(), 2u);
+    EXPECT_TRUE(log.has("ProfilesManager: the current player \"Cy\" was not on the list, added"));
+    profiles->SaveProfiles();
+    Reload();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
+    EXPECT_EQ(settings.name, "Cy");
+    EXPECT_FALSE(std::filesystem::exists(ProfilesPath() + ".refused"));
+}
+
+// A new profile of a lost player's name whose save cannot be kept aside
+// (every name it could take is taken): the save is never written over.
+TEST_F(ProfilesTest, ANewProfileNeverStartsOverASaveThatCannotBeKeptAside) {
+    const std::string save = SavePath("426f");
+    WriteBytes(save, Bytes(20, 1));
+    WriteBytes(files.root + "saves/taken", Bytes(1, 0));
+    std::filesystem::create_hard_link(files.root + "saves/taken", save + ".kept");
+    for (int n = 2; n <= 1000; ++n)
+        std::filesystem::create_hard_link(files.root + "saves/taken", save + ".kept-" + std::to_string(n));
+    for (int n = 1; n <= 10000; ++n)
+        std::filesystem::create_hard_link(files.root + "saves/taken",
+                                          files.root + "saves/kept-" + std::to_string(n));
+    Start();
+    ASSERT_TRUE(profiles->Open(true));
+    Type("Bo");
+    Press(A_KEY_RETURN);
+    ASSERT_EQ(Names(), std::vector<std::string>{"Bo"});
+    EXPECT_TRUE(log.contains("could not be kept aside; it is not written over"));
+    SaveLoadSystem game(1);
+    game.BeginSave(profiles->GetSaveFileName(profiles->GetProfiles()[0]), kSaveFormatVersion);
+    EXPECT_FALSE(game.EndSave());
+    EXPECT_EQ(ReadBytes(save), Bytes(20, 1));
+    std::filesystem::remove_all(files.root + "saves");
+}
+
 TEST_F(ProfilesTest, NamesInTheLogShowControlCharactersEscaped) {
     WriteProfiles({Profile("Eve\nFake line"), Profile("Bo\x1b[2J")}, "Bo\x1b[2J");
     Start();

@@ -423,6 +423,59 @@ TEST_F(SaveFile, SaveCutShortBeforeTheRenameLeavesTheOldSave) {
     EXPECT_EQ(loaded.value, 3u);
 }
 
+// A refused save is kept aside under a name that fits, also when the save's
+// own name has no room for the tag (a 121-byte player name).
+TEST_F(SaveFile, ARefusedSaveIsKeptUnderANameThatFits) {
+    const std::string folder = Scratch();
+    const std::string longPath = folder + MakeSaveFileName("en", std::string(121, 'p'));
+    WriteBytes(longPath, Bytes(20, 0x55));
+    EXPECT_TRUE(KeepFileAside(longPath, "refused", "the saved game"));
+    EXPECT_EQ(ReadBytes(folder + "refused-1"), Bytes(20, 0x55));
+    EXPECT_TRUE(log.has("the saved game '" + longPath + "' kept as '" + folder + "refused-1'"));
+    EXPECT_FALSE(std::filesystem::exists(longPath));
+}
+
+// What cannot be kept aside (every name it could take is taken) is never
+// written over by a save while it lies there; once it is kept aside, saves
+// go on.
+TEST_F(SaveFile, ARefusedSaveThatCannotBeKeptAsideIsNeverSavedOver) {
+    const std::string folder = Scratch() + "full/";
+    std::filesystem::create_directories(folder);
+    const std::string save = folder + "en_4162.dat";
+    const Bytes refused(30, 0x66);
+    WriteBytes(save, refused);
+    WriteBytes(folder + "taken", Bytes(1, 0));
+    std::filesystem::create_hard_link(folder + "taken", save + ".refused");
+    for (int n = 2; n <= 1000; ++n)
+        std::filesystem::create_hard_link(folder + "taken", save + ".refused-" + std::to_string(n));
+    for (int n = 1; n <= 10000; ++n)
+        std::filesystem::create_hard_link(folder + "taken", folder + "refused-" + std::to_string(n));
+
+    EXPECT_FALSE(KeepFileAside(save, "refused", "the saved game"));
+    EXPECT_TRUE(log.has("the saved game '" + save + "' could not be kept aside; it is not written over"));
+    CounterEntity app("app", 5);
+    SaveLoadSystem system(1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        system.BeginSave(save, kSaveFormatVersion);
+        system.SaveEntity(app);
+        EXPECT_FALSE(system.EndSave());
+        EXPECT_EQ(ReadBytes(save), refused);
+    }
+    EXPECT_TRUE(log.has("SaveLoadSystem: file \"" + save +
+                        "\" is a refused file that could not be kept aside, not saved over"));
+    EXPECT_TRUE(IsFileKeptFromSaves(save));
+
+    std::filesystem::remove(folder + "refused-77");
+    EXPECT_TRUE(IsFileKeptFromSaves(save)) << "the same file still lies there";
+    EXPECT_TRUE(KeepFileAside(save, "refused", "the saved game"));
+    EXPECT_EQ(ReadBytes(folder + "refused-77"), refused);
+    EXPECT_FALSE(IsFileKeptFromSaves(save));
+    system.BeginSave(save, kSaveFormatVersion);
+    system.SaveEntity(app);
+    EXPECT_TRUE(system.EndSave());
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(SaveFile, SavingAnEntityOutsideASaveIsIgnored) {
     SaveLoadSystem system(1);
     BlobEntity app("app", {1});

@@ -177,16 +177,31 @@ void ProfilesManager::LoadProfiles() {
     m_selected = kNone;
     m_recordTaken = false;
     const std::string path = GetProfilesFileName();
+    bool wholeTaken = false;
     if (SaveLoadSystem::Load(path, kSaveFormatVersion)) {
         LoadEntity(*this);
+        // The file holds one record: anything more (a second profiles
+        // record, whose players the next write would drop) is not taken.
+        wholeTaken = m_recordTaken && GetRecordCount() == 1;
+        if (m_recordTaken && !wholeTaken)
+            a_log(
+                "ProfilesManager: the profiles file holds %u records, only the first profiles record is read",
+                GetRecordCount());
         EndSave();
         m_selected = FindProfile(m_settings.name);
+        // The current player plays and saves: they belong on the list.
+        if (m_recordTaken && m_selected == kNone && !m_records.empty() && !m_settings.name.empty()) {
+            a_log("ProfilesManager: the current player \"%s\" was not on the list, added",
+                  NameForLog(m_settings.name).c_str());
+            m_selected = uint32_t(m_records.size());
+            m_records.push_back(m_settings);
+        }
     }
-    // A file that lies there and was not taken (damaged, of another version,
-    // no file at all) stays beside the one the game writes; one that cannot
-    // be moved is never written over.
-    m_keepFile = !m_recordTaken &&
-                 !KeepFileAside(path, "refused", "ProfilesManager::LoadProfiles - the profiles file");
+    // A file that lies there and was not wholly taken (damaged, of another
+    // version, more than one record, no file at all) stays beside the one the
+    // game writes; one that cannot be moved is never written over.
+    m_keepFile =
+        !wholeTaken && !KeepFileAside(path, "refused", "ProfilesManager::LoadProfiles - the profiles file");
     a_log("Profiles list");
     for (size_t i = 0; i < m_records.size(); ++i)
         a_log("%c %s", i == m_selected ? '*' : ' ', NameForLog(m_records[i].name).c_str());
@@ -427,10 +442,6 @@ void ProfilesManager::ShowRefusal(bool shown) {
         m_refusal->SetVisible(shown);
 }
 
-bool ProfilesManager::IsRefusalShown() const {
-    return m_refusal && m_refusal->IsVisible();
-}
-
 void ProfilesManager::HandleNameKey(uint32_t key) {
     // Keys reach the box while it has the focus, shown or not.
     if (m_createWindow && !m_createWindow->IsVisible())
@@ -471,7 +482,9 @@ void ProfilesManager::HandleNameKey(uint32_t key) {
         const ProfileRecord& record = m_records[m_selected];
         a_log("Created new profile \"%s\"", NameForLog(record.name).c_str());
         // The new profile starts afresh; a saved game an earlier player of
-        // that name left (their profile lost) is kept, not deleted.
+        // that name left (their profile lost) is kept, not deleted. One that
+        // cannot be moved aside stays where it is, and no save writes over
+        // it (the save system refuses to, with a line).
         KeepFileAside(GetSaveFileName(record), "kept",
                       "ProfilesManager - the saved game of an earlier \"" + NameForLog(record.name) + "\"");
         if (m_mode == MODE_FIRST_RUN) {

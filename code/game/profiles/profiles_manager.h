@@ -79,7 +79,6 @@ public:
 
     // The characters the name box takes (after InitGui).
     const std::u16string& GetNameCharacters() const { return m_nameCharacters; }
-    bool IsRefusalShown() const;
 
     // The first profile of exactly that name, or kNone.
     uint32_t FindProfile(const std::string& name) const;

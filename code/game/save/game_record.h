@@ -7,6 +7,7 @@
 
 #include "game/save/save_record.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,10 @@ struct GameRecord {
     uint8_t evidenceAdded = 0;
     uint8_t mapHintShown = 0;
 };
+
+// The longest scene name a saved game may give: a scene's name names its
+// page files ("<name>_p<n>.jpg"), which no file system keeps past 255 bytes.
+constexpr size_t kMaxSceneNameLength = 200;
 
 void WriteGameRecord(SaveWriter& writer, const GameRecord& record);
 // False when the record ends before its last field.

@@ -51,15 +51,40 @@ std::string MakeSaveFileName(const std::string& languageCode, const std::string&
     return name + ".dat";
 }
 
+namespace {
+
+// The files that could not be kept aside, by real path, with the entry that
+// lay there then: no save writes over them while that entry lies there.
+std::map<std::string, std::string>& unkeptFiles() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+} // namespace
+
 bool KeepFileAside(const std::string& path, const std::string& tag, const std::string& what) {
     std::string aside;
+    const std::string real = file_manglePath(path);
     if (!file_moveAside(path, tag, aside)) {
-        a_log("%s '%s' could not be kept aside", what.c_str(), path.c_str());
+        a_log("%s '%s' could not be kept aside; it is not written over", what.c_str(), path.c_str());
+        unkeptFiles()[real] = file_identity(path);
         return false;
     }
+    unkeptFiles().erase(real);
     if (!aside.empty())
         a_log("%s '%s' kept as '%s'", what.c_str(), path.c_str(), aside.c_str());
     return true;
+}
+
+bool IsFileKeptFromSaves(const std::string& path) {
+    auto& files = unkeptFiles();
+    auto it = files.find(file_manglePath(path));
+    if (it == files.end())
+        return false;
+    if (!it->second.empty() && it->second == file_identity(path))
+        return true;
+    files.erase(it); // it has gone (or was replaced) since
+    return false;
 }
 
 SaveLoadSystem::SaveLoadSystem(uint32_t kind) : m_kind(kind) {}
@@ -98,6 +123,13 @@ bool SaveLoadSystem::EndSave() {
         return true;
     }
     m_state = STATE_IDLE;
+    if (IsFileKeptFromSaves(m_path)) {
+        m_buffer.clear();
+        m_buffer.shrink_to_fit();
+        a_log("SaveLoadSystem: file \"%s\" is a refused file that could not be kept aside, not saved over",
+              m_path.c_str());
+        return false;
+    }
     writeU32(m_buffer.data() + 4, m_recordCount);
     SaveWriter tail(m_buffer);
     tail.WriteU32(ComputeSaveChecksum(m_buffer.data(), m_buffer.size()));

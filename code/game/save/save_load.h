@@ -80,8 +80,9 @@ public:
     // is logged and ignored.
     void SaveEntity(SaveLoadEntity& entity);
     // Ends a save: count, checksum, scrambling, then the file. True unless
-    // the file could not be written (logged; the old file stays). Outside a
-    // save it only returns the system to idle.
+    // the file could not be written, or holds a refused file that could not
+    // be kept aside (logged; the old file stays). Outside a save it only
+    // returns the system to idle.
     bool EndSave();
 
     // Reads the file's records; false (logged) when it is missing or bad.
@@ -123,7 +124,13 @@ void ScrambleSaveBytes(uint8_t* bytes, size_t length);
 // value ("A" gives 41, 0x0A gives a, 0xE9 gives ffffffe9), and ".dat".
 std::string MakeSaveFileName(const std::string& languageCode, const std::string& profileName);
 // Keeps what lies at the path beside it under the path, ".", the tag (and a
-// number when that name is taken; nothing is ever replaced), in one log line
+// number when that name is taken; a short "<tag>-<n>" in the same folder when
+// no such name is free or fits; nothing is ever replaced), in one log line
 // that begins with what: "<what> '<path>' kept as '<new path>'". True when the
-// path is free afterwards, also when nothing lay there.
+// path is free afterwards, also when nothing lay there. What cannot be kept
+// aside is never written over by a save (EndSave refuses, with a line) while
+// it lies there.
 bool KeepFileAside(const std::string& path, const std::string& tag, const std::string& what);
+// True when a save must not write over what lies at the path: KeepFileAside
+// could not move it, and it still lies there.
+bool IsFileKeptFromSaves(const std::string& path);

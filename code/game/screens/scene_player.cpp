@@ -1,5 +1,7 @@
 #include "game/screens/scene_player.h"
 
+#include "game/profiles/player_name.h"
+
 #include "mirel/base/a_format.h"
 #include "mirel/base/a_log.h"
 #include "mirel/file/a_fileserver.h"
@@ -63,7 +65,7 @@ void ScenePlayer::PlayScene(const std::string& name, bool allowSkip) {
     while (file_exists(PagePath(name, count)))
         ++count;
     if (count == 0) {
-        a_log("ScenePlayer::PlayScene - scene '%s' has 0 pages!", name.c_str());
+        a_log("ScenePlayer::PlayScene - scene '%s' has 0 pages!", NameForLog(name).c_str());
         return;
     }
     // A scene that replaces a running one keeps the music from before both.

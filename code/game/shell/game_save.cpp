@@ -4,6 +4,7 @@
 #include "game/shell/game_app.h"
 
 #include "game/bonus/bonus_room.h"
+#include "game/profiles/player_name.h"
 #include "game/room.h"
 #include "game/save/game_record.h"
 #include "game/scenes/spy_room.h"
@@ -70,6 +71,12 @@ void GameApp::Load(SaveLoadSystem&, SaveReader& record) {
         return;
     g_currentSettings.level = r.level;
     g_currentSettings.timeOverCount = r.timeOverCount;
+    if (r.sceneName.size() > kMaxSceneNameLength) {
+        a_log("GameApp::Load - saved scene name of %u bytes too long, none taken (\"%s...\")",
+              unsigned(r.sceneName.size()), NameForLog(r.sceneName.substr(0, 32)).c_str());
+        r.sceneName.clear();
+        r.scenePlaying = 0; // the scene cannot be named: none plays
+    }
     LoadLevel(true, r.scenePlaying != 0, r.sceneName);
     // The rest overwrites what the level load set.
     m_hiddenRoomsPending = r.hiddenRoomsPending;

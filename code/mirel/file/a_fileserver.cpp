@@ -1,13 +1,9 @@
 #include "mirel/file/a_fileserver.h"
 
 #include "mirel/base/a_log.h"
+#include "mirel/platform/files/a_plainfile.h"
 
 #include <zzip/zzip.h>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 aFileServer* aFileServer::ms_instance = nullptr;
@@ -42,32 +37,37 @@ std::string envOr(const aFileServerSources& s, const std::string& given, const c
 }
 
 bool isDirectory(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return a_followedKind(path) == aPathKind::Folder;
 }
 
-bool isWritableDirectory(const std::string& path) {
-    return isDirectory(path) && ::access(path.c_str(), W_OK) == 0;
+// Anything at all once links are followed.
+bool existsFollowed(const std::string& path) {
+    return a_followedKind(path) != aPathKind::Missing;
 }
 
-std::string readExePath() {
-    std::vector<char> buf(4096);
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) {
-        return std::string();
+// The XDG user-dirs file, read once. A pipe, a device or anything else that
+// is not a plain file (which could block the start or never end), or a file
+// past the bound of text files, is passed over with one line in notes.
+std::string readUserDirsFile(const std::string& file, std::vector<std::string>& notes) {
+    std::string text;
+    aPlainFileError error;
+    if (!file.empty() && !a_readPlain(file, A_FILE_MAX_TEXT, text, &error) &&
+        error.kind != aPlainFileError::Missing) {
+        notes.push_back("aFileServer. User folders file " + file + " not read: " + error.reason);
     }
-    return std::string(buf.data(), static_cast<size_t>(n));
+    return text;
 }
 
 // One value of an XDG user-dirs file: XDG_DOCUMENTS_DIR="$HOME/Documents".
-std::string userDirFromFile(const std::string& file, const char* key, const std::string& home) {
-    if (file.empty()) {
-        return std::string();
-    }
-    std::ifstream in(file);
-    std::string line;
+std::string userDirFromText(const std::string& text, const char* key, const std::string& home) {
     const std::string prefix = std::string(key) + "=";
-    while (std::getline(in, line)) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0) {
             continue;
@@ -96,11 +96,9 @@ std::string userDirFromFile(const std::string& file, const char* key, const std:
 const char* const kArchiveExtensions[] = {".zip", ".pak", nullptr};
 
 bool isRegularOrMissing(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        return true; // missing here: may still be an archive entry
-    }
-    return S_ISREG(st.st_mode);
+    const aPathKind kind = a_followedKind(path);
+    return kind == aPathKind::Missing ||
+           kind == aPathKind::Plain; // missing here: may still be an archive entry
 }
 
 // When a path is missing, zziplib opens the archive named after its nearest
@@ -111,9 +109,9 @@ bool archiveCandidatesAreFiles(const std::string& path) {
          cut = cut ? path.rfind('/', cut - 1) : std::string::npos) {
         const std::string base = path.substr(0, cut);
         for (const char* const* ext = kArchiveExtensions; *ext; ++ext) {
-            struct stat st;
-            if (::stat((base + *ext).c_str(), &st) == 0) {
-                return S_ISREG(st.st_mode); // zziplib stops at the first one there
+            const aPathKind kind = a_followedKind(base + *ext);
+            if (kind != aPathKind::Missing) {
+                return kind == aPathKind::Plain; // zziplib stops at the first one there
             }
         }
     }
@@ -127,32 +125,26 @@ ZZIP_FILE* openExact(const std::string& path) {
     if (path.empty()) {
         return nullptr;
     }
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : !archiveCandidatesAreFiles(path)) {
+    const aPathKind kind = a_followedKind(path);
+    if (kind != aPathKind::Missing ? kind != aPathKind::Plain : !archiveCandidatesAreFiles(path)) {
         return nullptr;
     }
-    return zzip_open_ext_io(path.c_str(), O_RDONLY, ZZIP_CASELESS,
+    // Without waiting, should a pipe have taken the file's place since.
+    return zzip_open_ext_io(path.c_str(), a_readNoWaitFlags(), ZZIP_CASELESS,
                             const_cast<zzip_strings_t*>(kArchiveExtensions), nullptr);
 }
 
 // The entry of a folder whose name matches without regard to case; exact
 // matches win, then the first in byte order.
 std::string findNoCase(const std::string& folder, const std::string& name) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) {
-        return std::string();
-    }
+    std::vector<std::string> entries;
+    a_folderNames(folder, entries);
     std::string best;
-    while (dirent* e = ::readdir(dir)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..") {
-            continue;
-        }
+    for (const std::string& entry : entries) {
         if (a_stricmp(entry, name) == 0 && (best.empty() || entry < best)) {
             best = entry;
         }
     }
-    ::closedir(dir);
     return best;
 }
 
@@ -198,10 +190,8 @@ bool openNoCase(const std::string& path, OpenFile& out) {
         }
         const bool last = i + 1 == parts.size();
         std::string folder = resolved;
-        struct stat st;
-        std::string found = (name == "." || name == ".." || ::stat((folder + name).c_str(), &st) == 0)
-                                ? name
-                                : findNoCase(folder, name);
+        std::string found =
+            (name == "." || name == ".." || existsFollowed(folder + name)) ? name : findNoCase(folder, name);
         if (!found.empty() && (last || isDirectory(folder + found))) {
             resolved = folder + found + (last ? "" : "/");
             continue;
@@ -247,8 +237,7 @@ bool openNoCase(const std::string& path, OpenFile& out) {
 // get instead of making a second file that differs only in case. A folder
 // that cannot be found leaves the path as given.
 std::string resolveForWrite(const std::string& path) {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) == 0) {
+    if (path.empty() || existsFollowed(path)) {
         return path;
     }
     std::string resolved;
@@ -265,7 +254,7 @@ std::string resolveForWrite(const std::string& path) {
         const std::string name = path.substr(start, end - start);
         const bool last = end == path.size();
         if (!name.empty()) {
-            std::string found = (name == "." || name == ".." || ::stat((resolved + name).c_str(), &st) == 0)
+            std::string found = (name == "." || name == ".." || existsFollowed(resolved + name))
                                     ? name
                                     : findNoCase(resolved, name);
             if (last) {
@@ -314,7 +303,7 @@ aFileServer::~aFileServer() {
 void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
     std::string exe = s.exePath;
     if (exe.empty() && s.useSystem) {
-        exe = readExePath();
+        exe = a_executablePath();
     }
     size_t cut = exe.find_last_of("/\\");
     m_exeDir = cut == std::string::npos ? std::string("./") : exe.substr(0, cut + 1);
@@ -358,7 +347,7 @@ void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
             end = dataDirs.size();
         }
         std::string dir = dataDirs.substr(pos, end - pos);
-        if (!dir.empty() && isWritableDirectory(dir)) {
+        if (!dir.empty() && a_isWritableFolder(dir)) {
             sharedData = dir;
             break;
         }
@@ -369,8 +358,9 @@ void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
         sharedRoot = "/home/Shared";
     }
 
+    const std::string userDirsText = readUserDirsFile(userDirs, m_startNotes);
     auto userDir = [&](const char* key, const char* fallback) {
-        std::string dir = userDirFromFile(userDirs, key, home);
+        std::string dir = userDirFromText(userDirsText, key, home);
         if (dir.empty() && !home.empty()) {
             dir = home + "/" + fallback;
         }
@@ -413,7 +403,7 @@ void aFileServer::setBuiltInAssigns(const aFileServerSources& s) {
     };
     for (const Folder& f : folders) {
         const bool ok = f.use == Use::IfKnown      ? !f.path.empty()
-                        : f.use == Use::IfWritable ? isWritableDirectory(f.path)
+                        : f.use == Use::IfWritable ? a_isWritableFolder(f.path)
                                                    : isDirectory(f.path);
         if (ok) {
             setFolder(f.name, withSlash(f.path));
@@ -475,7 +465,7 @@ bool aFileServer::makeDir(const std::string& path) const {
             continue; // doubled separator: nothing new to create
         }
         std::string folder = real.substr(0, i);
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno == ENOENT) {
+        if (a_makeFolder(folder) == ENOENT) {
             a_log("aFileServer::makeDir(%s...) failed!", folder.c_str());
             return false;
         }
@@ -490,7 +480,7 @@ bool aFileServer::makeDir(const std::string& path) const {
 
 bool aFileServer::deleteFile(const std::string& path) const {
     std::string real = manglePath(path);
-    if (::unlink(real.c_str()) != 0) {
+    if (!a_removeName(real)) {
         a_log("aFileServer::deleteFile(%s) failed!", path.c_str());
         return false;
     }
@@ -508,8 +498,7 @@ namespace {
 // directory claims it (nothing is decompressed to find it). -1 when unknown.
 long long openSize(ZZIP_FILE* file) {
     if (zzip_file_real(file)) {
-        struct stat st;
-        return ::fstat(zzip_realfd(file), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+        return a_plainDescriptorSize(zzip_realfd(file));
     }
     ZZIP_STAT st;
     if (zzip_file_stat(file, &st) != 0) {
@@ -586,22 +575,7 @@ uint8_t* file_readFullAndMalloc(const std::string& path, size_t* size, size_t ma
 }
 
 std::FILE* file_openPlain(const std::string& path) {
-    // Opened without waiting and then checked, so nothing can be swapped in
-    // between.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file)
-        ::close(fd);
-    return file;
+    return a_openPlainRead(path);
 }
 
 bool file_exists(const std::string& path) {
@@ -609,69 +583,126 @@ bool file_exists(const std::string& path) {
     return openForRead(file_manglePath(path), f);
 }
 
-bool file_write(const std::string& path, const void* data, size_t size) {
-    const std::string real = resolveForWrite(file_manglePath(path));
-    FILE* f = std::fopen(real.c_str(), "wb");
+namespace {
+
+// Writes the buffer through a stream a_openPlainWrite opened; a name that is
+// a link, a pipe, a device or a folder is never written through: one line.
+bool writeThrough(const std::string& path, const std::string& real, aPlainWrite how, const void* data,
+                  size_t size, bool* taken) {
+    aPlainFileError error;
+    std::FILE* f = a_openPlainWrite(real, how, &error);
     if (!f) {
+        if (taken) {
+            *taken = error.kind == aPlainFileError::Exists;
+        }
+        if (error.kind == aPlainFileError::Link || error.kind == aPlainFileError::NotPlain) {
+            a_log("file_write. %s not written: %s", path.c_str(), error.reason.c_str());
+        }
         return false;
     }
     bool ok = size == 0 || (data && std::fwrite(data, 1, size, f) == size);
     ok = (std::fclose(f) == 0) && ok;
+    if (!ok && how == aPlainWrite::New) {
+        a_removeName(real); // made here, and only part of it written
+    }
     return ok;
+}
+
+} // namespace
+
+bool file_write(const std::string& path, const void* data, size_t size) {
+    return writeThrough(path, resolveForWrite(file_manglePath(path)), aPlainWrite::Truncate, data, size,
+                        nullptr);
+}
+
+bool file_writeNew(const std::string& path, const void* data, size_t size, bool* taken) {
+    if (taken) {
+        *taken = false;
+    }
+    return writeThrough(path, file_manglePath(path), aPlainWrite::New, data, size, taken);
+}
+
+bool file_nameTaken(const std::string& path) {
+    return a_pathKind(file_manglePath(path)) != aPathKind::Missing;
+}
+
+std::string file_identity(const std::string& path) {
+    return a_pathIdentity(file_manglePath(path));
 }
 
 namespace {
 
-// A new temporary file beside the path, opened for writing: "<path>.tmp", or
-// when anything lies there already (a file a crash left, a folder, a link),
-// "<path>.tmp.<process>.<n>". Never opened through a link, never an existing
-// file, readable by the user alone. -1 when none can be made.
-int createTemporary(const std::string& real, std::string& temp) {
+// Writes the bytes to a new temporary file beside the path, flushed to the
+// disk: "<path>.tmp", or when anything lies there already (a file a crash
+// left, a folder, a link), "<path>.tmp.<process>.<n>". Never opened through a
+// link, never an existing file, readable by the user alone. False when none
+// can be made or written.
+bool writeTemporary(const std::string& real, const void* data, size_t size, std::string& temp) {
     for (unsigned n = 0; n < 64; ++n) {
         temp = real + ".tmp";
         if (n > 0) {
-            temp += "." + std::to_string(::getpid()) + "." + std::to_string(n);
+            temp += "." + std::to_string(a_processId()) + "." + std::to_string(n);
         }
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
+        const int error = a_writeNewSynced(temp, data, size, true);
+        if (error != EEXIST) {
+            return error == 0;
         }
     }
-    return -1;
-}
-
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return false;
 }
 
 // Makes a rename in the folder of the path last through a power cut.
 void syncFolderOf(const std::string& real) {
     const size_t cut = real.rfind('/');
-    const std::string folder = cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    a_syncFolder(cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1));
 }
 
 // Not a folder (a file or a link, which unlink removes itself): what a save
 // cut short left at the temporary name.
 bool isStaleTemporary(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const aPathKind kind = a_pathKind(path);
+    return kind != aPathKind::Missing && kind != aPathKind::Folder;
+}
+
+// "<name>.tmp" and "<name>.tmp.<process>.<n>" beside the path, as
+// writeTemporary names them; folders are left alone.
+void removeStaleTemporaries(const std::string& real) {
+    const size_t cut = real.rfind('/');
+    const std::string folder = cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1);
+    const std::string prefix = (cut == std::string::npos ? real : real.substr(cut + 1)) + ".tmp";
+    std::vector<std::string> names;
+    if (!a_folderNames(folder, names)) {
+        return;
+    }
+    std::vector<std::string> stale;
+    for (const std::string& entry : names) {
+        const std::string_view name = entry;
+        if (name.substr(0, prefix.size()) != prefix) {
+            continue;
+        }
+        std::string_view rest = name.substr(prefix.size());
+        bool ours = rest.empty();
+        if (!ours && rest[0] == '.') {
+            // ".<digits>.<digits>"
+            rest.remove_prefix(1);
+            const size_t dot = rest.find('.');
+            auto digits = [](std::string_view d) {
+                return !d.empty() && d.size() <= 20 &&
+                       std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+            };
+            ours =
+                dot != std::string_view::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
+        }
+        if (ours) {
+            stale.emplace_back(name);
+        }
+    }
+    for (const std::string& name : stale) {
+        const std::string path = (cut == std::string::npos ? std::string() : folder) + name;
+        if (isStaleTemporary(path)) {
+            a_removeName(path);
+        }
+    }
 }
 
 } // namespace
@@ -679,56 +710,64 @@ bool isStaleTemporary(const std::string& path) {
 bool file_writeReplacing(const std::string& path, const void* data, size_t size) {
     const std::string real = file_manglePath(path);
     std::string temp;
-    const int fd = createTemporary(real, temp);
-    if (fd < 0) {
+    if ((size > 0 && !data) || !writeTemporary(real, data, size, temp)) {
         return false;
     }
-    bool ok = size == 0 || (data && writeAll(fd, data, size));
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), real.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    if (std::rename(temp.c_str(), real.c_str()) != 0) {
+        a_removeName(temp);
         return false;
     }
     syncFolderOf(real);
-    // Another name was taken because a save cut short lay at the usual one:
-    // the new file is whole, so that leftover goes.
-    const std::string usual = real + ".tmp";
-    if (temp != usual && isStaleTemporary(usual)) {
-        ::unlink(usual.c_str());
-    }
+    // The new file is whole: what writes cut short left at either temporary
+    // name goes.
+    removeStaleTemporaries(real);
     return true;
 }
 
 bool file_moveAside(const std::string& path, const std::string& tag, std::string& aside) {
     aside.clear();
     const std::string real = file_manglePath(path);
-    struct stat st;
-    if (real.empty() || ::lstat(real.c_str(), &st) != 0) {
-        return real.empty() || errno == ENOENT || errno == ENOTDIR; // nothing can lie there
+    if (real.empty()) {
+        return true;
     }
+    int lookError = 0;
+    if (a_pathKind(real, &lookError) == aPathKind::Missing) {
+        return lookError == ENOENT ||
+               lookError == ENOTDIR; // nothing can lie there, else it cannot be looked at
+    }
+    auto moved = [&](const std::string& name) {
+        syncFolderOf(real);
+        aside = name;
+        return true;
+    };
+    // "<path>.<tag>", "<path>.<tag>-2" ... "-1000".
     for (unsigned n = 1; n <= 1000; ++n) {
         std::string name = real + "." + tag;
         if (n > 1) {
             name += "-" + std::to_string(n);
         }
-        int moved = ::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
-        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // The file system cannot rename without replacing: look first.
-            struct stat there;
-            if (::lstat(name.c_str(), &there) == 0) {
-                errno = EEXIST;
-            } else {
-                moved = std::rename(real.c_str(), name.c_str());
-            }
+        const int error = a_renameNoReplace(real, name);
+        if (error == 0) {
+            return moved(name);
         }
-        if (moved == 0) {
-            syncFolderOf(real);
-            aside = name;
-            return true;
+        if (error == ENAMETOOLONG) {
+            break; // the name has no room for the tag
         }
-        if (errno != EEXIST) {
+        if (error != EEXIST) {
+            return false;
+        }
+    }
+    // Every such name taken, or none fits: a short name in the same folder,
+    // "<tag>-1", "<tag>-2" ..., which always fits.
+    const size_t cut = real.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string() : real.substr(0, cut + 1);
+    for (unsigned n = 1; n <= 10000; ++n) {
+        const std::string name = folder + tag + "-" + std::to_string(n);
+        const int error = a_renameNoReplace(real, name);
+        if (error == 0) {
+            return moved(name);
+        }
+        if (error != EEXIST) {
             return false;
         }
     }

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Where the built-in folders come from. Each field left empty is taken from the
 // system (environment, XDG user-dirs file, /proc/self/exe); tests fill them in.
@@ -56,6 +58,9 @@ public:
 
     // The program's folder with a trailing slash.
     const std::string& getExeDir() const { return m_exeDir; }
+    // The lines the server's start has for the log (a system file it passed
+    // over), handed over once: the server starts before any log is open.
+    std::vector<std::string> takeStartNotes() { return std::exchange(m_startNotes, {}); }
 
 private:
     void setBuiltInAssigns(const aFileServerSources& sources);
@@ -63,6 +68,7 @@ private:
     static aFileServer* ms_instance;
     std::map<std::string, std::string, StringLessNoCase> m_assigns;
     std::string m_exeDir;
+    std::vector<std::string> m_startNotes;
 };
 
 // The largest file a whole-file read takes, by kind: a larger one is refused
@@ -84,19 +90,31 @@ bool file_exists(const std::string& path);
 std::FILE* file_openPlain(const std::string& path);
 // Writes the buffer to the file a read of the path finds (names in another
 // letter case included), or creates it in the folder a read would look in;
-// true only when every byte was written and the file closed.
+// true only when every byte was written and the file closed. A link, a pipe,
+// a device or a folder at the name is never written through (one log line).
 bool file_write(const std::string& path, const void* data, size_t size);
+// Writes the buffer to a file made afresh at the path; false, with taken set,
+// when anything lies at the name already (a file, a link, a pipe).
+bool file_writeNew(const std::string& path, const void* data, size_t size, bool* taken = nullptr);
+// True when anything at all lies at the path itself (a link is not followed).
+bool file_nameTaken(const std::string& path);
+// Which entry lies at the path itself, "" when none: the same text again means
+// the same file (or link, or folder) is still there.
+std::string file_identity(const std::string& path);
 // Writes the buffer to a new temporary file beside the path (the path and
 // ".tmp", or a name of its own when anything lies there already; never opened
 // through a link, readable by the user alone), flushes it to the disk, renames
 // it over the path and flushes the folder, so that a failure at any step
 // leaves the old file as it was; the temporary file is removed on failure.
-// True only when the new file is in place.
+// Once the new file is in place, what earlier writes cut short left at
+// either temporary name is removed. True only when the new file is in place.
 bool file_writeReplacing(const std::string& path, const void* data, size_t size);
 // Renames whatever lies at the path (a file, a folder, a link itself) to the
-// path, ".", the tag, or the first of "-2", "-3" ... after that which is free,
-// never replacing anything. True when the path is free afterwards; aside gets
-// the new name, "" when nothing lay at the path.
+// path, ".", the tag, or the first of "-2", "-3" ... "-1000" after that which
+// is free; when all are taken or the name has no room for them, to the first
+// free short name "<tag>-1" ... "<tag>-10000" in the same folder. Nothing is ever
+// replaced. True when the path is free afterwards; aside gets the new name,
+// "" when nothing lay at the path.
 bool file_moveAside(const std::string& path, const std::string& tag, std::string& aside);
 // The mangled path up to and including its last separator, "" when none.
 std::string file_getDir(const std::string& path);

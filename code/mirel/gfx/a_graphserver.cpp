@@ -692,27 +692,29 @@ void aGraphServer::deleteFont(const std::string& name) {
 std::string aGraphServer::saveScreenshot(const std::string& folder, const std::string& prefix) {
     std::string dir = file_manglePath(folder);
     makeFolder(dir);
-    std::string name;
-    bool found = false;
-    // A free number from 000 upward; a full folder of a million shots ends the search.
-    for (uint32_t n = 0; n < 1000000; ++n) {
-        name = a_screenshotName(dir, prefix, n);
-        if (!file_exists(name)) {
-            found = true;
-            break;
-        }
-    }
     std::vector<uint32_t> pixels;
     uint32_t w = 0, h = 0;
-    bool ok = found && m_device && m_device->getFrontBuffer(&pixels, &w, &h) == A_OK && w > 0 && h > 0 &&
-              pixels.size() >= size_t(w) * h;
-    if (ok) {
-        std::vector<uint8_t> bmp = a_encodeBmp(pixels.data(), w, h, w);
-        ok = file_write(name, bmp.data(), bmp.size());
-    }
-    if (ok) {
-        a_log("Screenshot saved: %s", name.c_str());
-        return name;
+    const bool shot = m_device && m_device->getFrontBuffer(&pixels, &w, &h) == A_OK && w > 0 && h > 0 &&
+                      pixels.size() >= size_t(w) * h;
+    const std::vector<uint8_t> bmp = shot ? a_encodeBmp(pixels.data(), w, h, w) : std::vector<uint8_t>();
+    // A free number from 000 upward; a full folder of a million shots ends the
+    // search. The file is only ever made afresh: a name where something other
+    // than a picture lies (a link, a pipe) is passed over, never written through.
+    std::string name;
+    for (uint32_t n = 0; n < 1000000; ++n) {
+        name = a_screenshotName(dir, prefix, n);
+        if (file_exists(name)) {
+            continue;
+        }
+        bool taken = false;
+        if (shot && file_writeNew(name, bmp.data(), bmp.size(), &taken)) {
+            a_log("Screenshot saved: %s", name.c_str());
+            return name;
+        }
+        if (!taken) {
+            break;
+        }
+        a_log("Screenshot name %s is taken by something that is not a picture, passed over", name.c_str());
     }
     a_log("Screenshot save failed: %s", name.c_str());
     return std::string();

@@ -7,23 +7,51 @@
 #include "mirel/kernel/a_application.h"
 
 #include "mirel/base/a_clock.h"
+#include "mirel/base/a_format.h"
 #include "mirel/base/a_log.h"
 #include "mirel/gfx/a_anim.h"
 #include "mirel/gfx/a_graphserver.h"
 #include "mirel/input/a_inputserver.h"
 #include "mirel/platform/audio/a_audio.h"
+#include "mirel/platform/files/a_plainfile.h"
 #include "mirel/platform/system/a_system.h"
 #include "mirel/sound/a_soundlibrary.h"
 
 #include <cstdio>
 #include <ctime>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 const char* kDashes = "-----------------------------------------------------------------";
 // While inactive, how long the loop sleeps between looks for events.
 constexpr uint32_t kInactiveWaitMs = 50;
+
+// The log, opened to be appended to and emptied when past the size it is
+// kept to. It is never written through a link nor opened on a pipe or a
+// device: whatever other than a plain file lies at its name is kept aside as
+// "<log>.refused" (or a free name like it) and a fresh log begun; note gets
+// the line that says so. Null, with the system's reason, when the log cannot
+// be opened.
+FILE* openLog(const std::string& path, std::string& note, std::string& reason) {
+    aPlainFileError error;
+    FILE* log = a_openPlainWrite(path, aPlainWrite::Append, &error);
+    if (!log && (error.kind == aPlainFileError::Link || error.kind == aPlainFileError::NotPlain)) {
+        std::string aside;
+        if (file_moveAside(path, "refused", aside)) {
+            note = a_format("aApplication. The log's name held %s, kept as %s", {error.reason, aside});
+            log = a_openPlainWrite(path, aPlainWrite::Append, &error);
+        }
+    }
+    if (!log) {
+        reason = error.reason;
+        return nullptr;
+    }
+    std::fseek(log, 0, SEEK_END);
+    if (!a_keepLog(std::ftell(log))) {
+        a_emptyPlain(log);
+    }
+    return log;
+}
+
 } // namespace
 
 aApplication::aApplication() {
@@ -98,14 +126,9 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
     m_crashHandlerInstalled = true;
 
     m_logPath = userDir + m_logFileName;
-    FILE* log = std::fopen(m_logPath.c_str(), "a+");
-    if (log) {
-        std::fseek(log, 0, SEEK_END);
-        if (!a_keepLog(std::ftell(log))) {
-            std::fclose(log);
-            log = std::fopen(m_logPath.c_str(), "w+");
-        }
-    }
+    std::string note;
+    std::string reason;
+    FILE* log = openLog(m_logPath, note, reason);
     if (m_logFile && m_logFile != log) {
         std::fclose(m_logFile);
     }
@@ -126,7 +149,19 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
               unsigned(local.tm_min), unsigned(local.tm_sec));
         a_log("%s", "");
         logSystemInfo();
+        if (!note.empty()) {
+            a_log("%s", note.c_str());
+        }
+        for (const std::string& line : m_fileServer.takeStartNotes()) {
+            a_log("%s", line.c_str());
+        }
     } else {
+        // The box names no cause; whoever started the program from a
+        // terminal learns what to fix.
+        std::fputs(a_format("%s: the user folder %s cannot be written (%s: %s)\n",
+                            {m_name, userDir, m_logFileName, reason})
+                       .c_str(),
+                   stderr);
         showError(A_ERROR_LOG_OPEN);
     }
     readWorkArea();
@@ -156,7 +191,7 @@ int aApplication::shutdown() {
         }
         std::fclose(m_logFile);
         m_logFile = nullptr;
-        ::chmod(m_logPath.c_str(), 0644);
+        a_setPlainMode(m_logPath, 0644);
     }
     if (m_singleInstance) {
         m_singleInstance->release();
@@ -461,7 +496,7 @@ void aApplication::unhandledExceptionFilter(int, void*, const char* note, void*)
     }
     app->m_crashMessage = note ? note : "";
     const std::string folder = app->m_fileServer.manglePath(app->m_userFolder);
-    FILE* log = std::fopen((folder + app->m_logFileName).c_str(), "a");
+    FILE* log = a_openPlainWrite(folder + app->m_logFileName, aPlainWrite::Append);
     a_setLogFile(log);
     a_log("\n\nCritical Error. File \"crash.dmp\" has been saved to\n%s\n", folder.c_str());
     app->showError(A_ERROR_CRASH);

@@ -12,6 +12,7 @@
 #include "game/profiles/profile_record.h"
 #include "game/profiles/profiles_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -195,6 +196,58 @@ TEST_F(HostileFiles, DamagedSaves) {
         if (std::filesystem::exists(SavePath())) {
             EXPECT_TRUE(check.Load(SavePath(), kSaveFormatVersion)) << "the game saved over the damage";
         }
+    }
+}
+
+// A saved scene name with control characters, or of ten megabytes: the log
+// shows the name escaped, and a name longer than a scene's can be is not
+// taken, so the next save does not carry it on.
+TEST_F(HostileFiles, ASavedSceneNameIsEscapedInTheLogAndBounded) {
+    Start();
+    PlayOn();
+    GotoRoomAndSave();
+    GoodFiles good{gametest::ReadBytes(SavePath()), gametest::ReadBytes(ProfilesPath())};
+    const Bytes plain = Opened(good.save);
+    const size_t app = RecordData(plain, "app");
+    ASSERT_NE(app, std::string::npos);
+    ASSERT_EQ(plain[app + 9], 0) << "the sample save has no scene name";
+    // The same save with the scene playing and the given name.
+    auto withScene = [&](const std::string& name) {
+        Bytes p = plain;
+        p[app + 8] = 1;
+        p.insert(p.begin() + long(app + 9), name.begin(), name.end());
+        const uint32_t size = uint32_t(p[app - 4]) | uint32_t(p[app - 3]) << 8 | uint32_t(p[app - 2]) << 16 |
+                              uint32_t(p[app - 1]) << 24;
+        PutU32(p, app - 4, size + uint32_t(name.size()));
+        return Sealed(p);
+    };
+    const struct {
+        const char* what;
+        std::string name;
+        std::string line;
+    } cases[] = {
+        {"control characters", "dawn\x1b[2J\r\x01", "scene 'dawn\\x1b[2J\\x0d\\x01' has 0 pages!"},
+        {"ten megabytes", std::string(10u << 20, 's'),
+         "saved scene name of 10485760 bytes too long, none taken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        gametest::WriteBytes(ProfilesPath(), good.profiles);
+        gametest::WriteBytes(SavePath(), withScene(c.name));
+        Start();
+        const Reached r = PlayOn();
+        EXPECT_TRUE(r.map);
+        EXPECT_GE(LinesWith(c.line), 1u) << LogText().substr(0, 5000);
+        for (const std::string& line : harness->Log().lines) {
+            EXPECT_EQ(
+                std::count_if(line.begin(), line.end(),
+                              [](char ch) { return (ch >= 0 && ch < 0x20 && ch != '\t') || ch == 0x7f; }),
+                0)
+                << "a raw control character in the log";
+        }
+        harness->Stop();
+        EXPECT_LT(gametest::ReadBytes(SavePath()).size(), 200000u) << "the long name is not saved again";
     }
 }
 

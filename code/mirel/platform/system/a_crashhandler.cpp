@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,8 +106,15 @@ void endWithSignal(int sig) {
 int openReport() {
     ::rename(g_reportPath, g_previousPath);
     int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) { // could not be moved aside: replace it rather than lose this one
-        fd = ::open(g_reportPath, O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == EEXIST) {
+        // Could not be moved aside: a plain file is replaced rather than lose
+        // this report; a pipe or a device is never waited on nor written.
+        fd = ::open(g_reportPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st;
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
     }
     return fd;
 }

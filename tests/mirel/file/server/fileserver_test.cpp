@@ -1,6 +1,7 @@
 #include "mirel/file/a_fileserver.h"
 
 #include "fixtures/zip_writer.h"
+#include "support/fifo_watch.h"
 #include "support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +439,21 @@ TEST(FileServer, ReplacingWritesNeverGoThroughWhatLiesAtTheTemporaryName) {
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
     EXPECT_EQ(readAll(path), "new");
     EXPECT_EQ(readAll(root + "victim"), "victim");
+    // A link to nowhere, and a pipe: replaced the same way, nothing made at
+    // the link's target, no wait on the pipe.
+    fs::remove(path);
+    fs::create_symlink(root + "made", path);
+    ASSERT_TRUE(file_writeReplacing(path, "new", 3));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+    EXPECT_FALSE(fs::exists(root + "made"));
+    fs::remove(path);
+    ASSERT_TRUE(testsupport::MakeFifo(path));
+    {
+        testsupport::FifoWatch watch({path});
+        ASSERT_TRUE(file_writeReplacing(path, "new", 3));
+        EXPECT_FALSE(watch.rescued());
+    }
+    EXPECT_EQ(readAll(path), "new");
 
     EXPECT_FALSE(file_writeReplacing(root + "gone/x.dat", "x", 1));
     EXPECT_FALSE(fs::exists(root + "gone"));
@@ -492,6 +508,115 @@ TEST(FileServer, MovingAsideNeverReplacesAnything) {
     std::string aside;
     EXPECT_FALSE(
         file_moveAside(root + "tmp/" + std::string(300, 'n'), "refused", aside)); // cannot be looked at
+}
+
+// A name of 250 bytes has no room for ".refused"; a thousand kept files take
+// every numbered name: a short numbered name in the same folder is taken.
+TEST(FileServer, MovingAsideAlwaysFindsAName) {
+    const std::string root = scratch("asideshort");
+    const std::string longName = root + std::string(250, 'n');
+    writeText(longName, "long");
+    std::string aside;
+    EXPECT_TRUE(file_moveAside(longName, "refused", aside));
+    EXPECT_EQ(aside, root + "refused-1");
+    EXPECT_EQ(readAll(root + "refused-1"), "long");
+    EXPECT_FALSE(fs::exists(longName));
+
+    const std::string path = root + "p.dat";
+    writeText(path + ".refused", "x");
+    for (int n = 2; n <= 1000; ++n) {
+        writeText(path + ".refused-" + std::to_string(n), "x");
+    }
+    writeText(path, "kept");
+    EXPECT_TRUE(file_moveAside(path, "refused", aside));
+    EXPECT_EQ(aside, root + "refused-2");
+    EXPECT_EQ(readAll(root + "refused-2"), "kept");
+    EXPECT_EQ(readAll(root + "refused-1"), "long");
+}
+
+// Saves cut short by a kill leave "<file>.tmp" or "<file>.tmp.<process>.<n>":
+// the next write that completes removes both kinds, and nothing else.
+TEST(FileServer, ReplacingWritesRemoveStaleTemporariesOfBothNames) {
+    const std::string root = scratch("stale");
+    const std::string path = root + "save.dat";
+    writeText(path, "old");
+    writeText(path + ".tmp.4242.1", "half");
+    writeText(path + ".tmp.99999.63", "half");
+    fs::create_symlink(root + "nowhere", path + ".tmp.7.2");
+    fs::create_directory(path + ".tmp.8.3"); // a folder is not a temporary
+    writeText(path + ".tmp.x.1", "other");
+    writeText(path + ".tmpfile", "other");
+    writeText(root + "other.dat.tmp.1.1", "other");
+    ASSERT_TRUE(file_writeReplacing(path, "new", 3));
+    EXPECT_EQ(readAll(path), "new");
+    std::vector<std::string> left = othersIn(root, {"save.dat"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.dat.tmp.1.1", "save.dat.tmp.8.3", "save.dat.tmp.x.1",
+                                              "save.dat.tmpfile"}));
+    // The usual name too, when the write went beside it.
+    writeText(path + ".tmp", "half");
+    writeText(path + ".tmp.1.1", "half");
+    ASSERT_TRUE(file_writeReplacing(path, "newer", 5));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp.1.1")));
+    EXPECT_EQ(readAll(path), "newer");
+}
+
+// A plain write never goes through a link at its name (to a file or to
+// nowhere) and never waits on a pipe there: refused with a line, the link's
+// target unchanged or never made.
+TEST(FileServer, PlainWritesNeverFollowALinkNorWaitOnAPipe) {
+    const std::string root = scratch("plainwrite");
+    aFileServer server(sourcesIn(root));
+    writeText(root + "elsewhere/victim", std::string(70000, 'v'));
+    fs::create_directories(root + "user");
+    fs::create_symlink(root + "elsewhere/victim", root + "user/link.bmp");
+    fs::create_symlink(root + "elsewhere/made.bmp", root + "user/dangling.bmp");
+    ASSERT_TRUE(testsupport::MakeFifo(root + "user/pipe.bmp"));
+    testsupport::FifoWatch watch({root + "user/pipe.bmp"});
+    LogCapture log;
+    for (const char* name : {"link.bmp", "dangling.bmp", "pipe.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = root + "user/" + name;
+        EXPECT_FALSE(file_write(path, "shot", 4));
+        bool taken = false;
+        EXPECT_FALSE(file_writeNew(path, "shot", 4, &taken));
+        EXPECT_TRUE(taken);
+        EXPECT_TRUE(file_nameTaken(path));
+        EXPECT_TRUE(log.contains("file_write. " + path + " not written: ")) << name;
+    }
+    EXPECT_FALSE(watch.rescued()) << "a write waited on the pipe";
+    EXPECT_EQ(readAll(root + "elsewhere/victim"), std::string(70000, 'v'));
+    EXPECT_FALSE(fs::exists(root + "elsewhere/made.bmp"));
+    EXPECT_TRUE(file_writeNew(root + "user/new.bmp", "shot", 4));
+    EXPECT_EQ(readAll(root + "user/new.bmp"), "shot");
+    EXPECT_FALSE(file_nameTaken(root + "user/none.bmp"));
+}
+
+// The user-dirs file as a pipe (the start would wait for ever) or a link to
+// a device that never ends (it would eat memory): passed over with a line
+// for the log, the default folders taken.
+TEST(FileServer, AUserDirsFileThatIsNoPlainFileIsPassedOver) {
+    const std::string root = scratch("userdirs");
+    fs::create_directories(root + "home/Documents");
+    fs::create_directories(root + "config");
+    const std::string pipe = root + "config/user-dirs.dirs";
+    ASSERT_TRUE(testsupport::MakeFifo(pipe));
+    fs::create_symlink("/dev/zero", root + "config/zero.dirs");
+    testsupport::FifoWatch watch({pipe});
+    for (const std::string& file : {pipe, root + "config/zero.dirs"}) {
+        SCOPED_TRACE(file);
+        const auto start = std::chrono::steady_clock::now();
+        aFileServerSources s = sourcesIn(root);
+        s.userDirsFile = file;
+        aFileServer server(s);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        EXPECT_EQ(server.getAssign("userdocs"), root + "home/Documents/");
+        EXPECT_EQ(server.takeStartNotes(), std::vector<std::string>{"aFileServer. User folders file " + file +
+                                                                    " not read: not a plain file"});
+        EXPECT_TRUE(server.takeStartNotes().empty()) << "handed over once";
+    }
+    EXPECT_FALSE(watch.rescued()) << "the start waited on the pipe";
 }
 
 TEST(FileServer, WritesGoWhereAReadOfThePathLooks) {

@@ -1,4 +1,5 @@
 #include "mirel/gfx/a_graphserver.h"
+#include "support/fifo_watch.h"
 #include "support/log_capture.h"
 
 #include "mirel/base/a_log.h"
@@ -257,6 +258,41 @@ TEST_F(GraphServer, FullScreenAndBackUsesTheCurrentWorkArea) {
     gs.setVSync(false);
     EXPECT_EQ(gs.getPresentParams().swapEffect, A_SWAPEFFECT_COPY_VSYNC);
     EXPECT_FALSE(w->getVSync());
+}
+
+// A screenshot's name where a link (to a file elsewhere or to nowhere) or a
+// pipe lies is passed over with a line: the link's target is never written
+// nor made, the pipe never waited on; the shot takes the next free number.
+TEST_F(GraphServer, ScreenshotsNeverGoThroughALinkNorWaitOnAPipe) {
+    const std::string root = scratch("shotlinks");
+    const std::string dir = root + "/ScreenShots/";
+    std::filesystem::create_directories(dir);
+    std::ofstream(root + "/victim.txt") << "victim";
+    std::filesystem::create_symlink(root + "/victim.txt", dir + "Shot000.bmp");
+    std::filesystem::create_symlink(root + "/made.bmp", dir + "Shot001.bmp");
+    ASSERT_TRUE(testsupport::MakeFifo(dir + "Shot002.bmp"));
+    aFileServer files;
+    aGraphServer gs(8, 4, false, true);
+    ASSERT_TRUE(gs.beginScene());
+    gs.endScene();
+    LogCapture log;
+    std::string shot;
+    {
+        testsupport::FifoWatch watch({dir + "Shot002.bmp"});
+        shot = gs.saveScreenshot(dir, "Shot");
+        EXPECT_FALSE(watch.rescued()) << "the shot waited on the pipe";
+    }
+    EXPECT_EQ(shot, dir + "Shot003.bmp");
+    std::ifstream victim(root + "/victim.txt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(victim)), std::istreambuf_iterator<char>()),
+              "victim");
+    EXPECT_FALSE(std::filesystem::exists(root + "/made.bmp"));
+    for (const char* n : {"001", "002"}) {
+        EXPECT_TRUE(log.has("Screenshot name " + dir + "Shot" + n +
+                            ".bmp is taken by something that is not a picture, passed over"))
+            << n;
+    }
+    EXPECT_TRUE(log.has("Screenshot saved: " + dir + "Shot003.bmp"));
 }
 
 TEST_F(GraphServer, ScreenshotsTakeTheFirstFreeNumberAndHoldTheLastFrame) {

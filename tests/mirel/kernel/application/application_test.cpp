@@ -9,6 +9,7 @@
 #include "mirel/input/a_inputserver.h"
 #include "mirel/kernel/a_cmdline.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
+#include "support/fifo_watch.h"
 #include "support/read_file.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,139 @@ TEST_F(Application, InitMakesFoldersWritesTheBannerAndKeepsALogUpToTheLimit) {
     EXPECT_STREQ(arguments.getArgument(2), "level2");
     EXPECT_TRUE(std::filesystem::is_directory(m_root / "data" / "Solo"));
     app.shutdown();
+}
+
+// Whatever lies at the log's name that is not a plain file (a link to a
+// file elsewhere, large or small, a link to nowhere, a pipe) is kept aside as
+// "mirel.log.refused" and a fresh log begun: the link's target is never
+// written, emptied or made, and the start never waits on the pipe.
+TEST_F(Application, TheLogIsNeverWrittenThroughALinkNorOpenedOnAPipe) {
+    const std::string elsewhere = (m_root / "home" / "notes.txt").string();
+    const std::string nowhere = (m_root / "home" / "made.txt").string();
+    struct Case {
+        const char* what;
+        std::string target; // the link's target, "" for the pipe
+        size_t size;        // of the target
+    } cases[] = {
+        {"a link to a large file", elsewhere, 70000},
+        {"a link to a small file", elsewhere, 10},
+        {"a link to nowhere", nowhere, 0},
+        {"a pipe", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(userDir());
+        std::filesystem::remove(elsewhere);
+        std::filesystem::create_directories(userDir());
+        const std::string log = userDir() + "mirel.log";
+        if (c.target.empty()) {
+            ASSERT_TRUE(testsupport::MakeFifo(log));
+        } else {
+            if (c.size > 0) {
+                std::ofstream(c.target) << std::string(c.size, 'n');
+            }
+            std::filesystem::create_symlink(c.target, log);
+        }
+        {
+            testsupport::FifoWatch watch({log});
+            TestApp app;
+            ASSERT_EQ(app.init("Test Game", nullptr, "", "Company"), 0);
+            for (int i = 0; i < 2000; ++i) {
+                a_log("a start that logs a lot %d", i); // more than a pipe holds
+            }
+            app.shutdown();
+            EXPECT_FALSE(watch.rescued()) << "the start waited on the pipe";
+        }
+        if (c.size > 0) {
+            EXPECT_EQ(ReadWholeFile(c.target), std::string(c.size, 'n'));
+        }
+        EXPECT_FALSE(std::filesystem::exists(nowhere));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+        const std::string text = ReadWholeFile(log);
+        EXPECT_NE(text.find("\tmirel Engine v1.63 started\n"), std::string::npos);
+        EXPECT_NE(text.find("a start that logs a lot 1999"), std::string::npos);
+        EXPECT_NE(text.find("aApplication. The log's name held "), std::string::npos);
+        EXPECT_NE(text.find(", kept as " + log + ".refused\n"), std::string::npos);
+        const auto kept = std::filesystem::symlink_status(log + ".refused").type();
+        EXPECT_EQ(kept,
+                  c.target.empty() ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    }
+}
+
+// The user-dirs file as a pipe: the start goes on at once, and the log says
+// the file was passed over.
+TEST_F(Application, AUserDirsFileThatIsAPipeNeitherBlocksTheStartNorGoesUnsaid) {
+    std::filesystem::create_directories(m_root / "config");
+    const std::string pipe = (m_root / "config" / "user-dirs.dirs").string();
+    ASSERT_TRUE(testsupport::MakeFifo(pipe));
+    setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+    {
+        testsupport::FifoWatch watch({pipe});
+        TestApp app;
+        ASSERT_EQ(app.init("Test Game", nullptr, "", "Company"), 0);
+        app.shutdown();
+        EXPECT_FALSE(watch.rescued()) << "the start waited on the pipe";
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_NE(ReadWholeFile(userDir() + "mirel.log")
+                  .find("\taFileServer. User folders file " + pipe + " not read: not a plain file\n"),
+              std::string::npos);
+}
+
+// A user folder that cannot be written (read-only, or a plain file in its
+// place): the error box as before, and one line on standard error naming
+// the folder and the system's reason.
+TEST_F(Application, AUserFolderThatCannotBeWrittenIsNamedOnStandardError) {
+    std::vector<std::string> boxes;
+    a_setMessageBoxObserver(
+        [](const char* title, const char* text, void* user) {
+            static_cast<std::vector<std::string>*>(user)->push_back(std::string(title) + "|" + text);
+        },
+        &boxes);
+    const std::string folder = userDir().substr(0, userDir().size() - 1);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"read-only",
+         [&] {
+             std::filesystem::create_directories(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_exec);
+         },
+         "Permission denied"},
+        {"a plain file in its place",
+         [&] {
+             std::filesystem::create_directories(std::filesystem::path(folder).parent_path());
+             std::ofstream(folder) << "not a folder";
+         },
+         "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (getuid() == 0 && std::string(c.reason) == "Permission denied") {
+            continue; // the superuser writes anywhere
+        }
+        std::filesystem::remove_all(m_root / "data" / "Company");
+        c.make();
+        boxes.clear();
+        ::testing::internal::CaptureStderr();
+        {
+            TestApp app;
+            EXPECT_EQ(app.init("Test Game", nullptr, "", "Company"), 0);
+            app.shutdown();
+        }
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Error!|Game error. Please reinstall.");
+        EXPECT_NE(err.find("Test Game: the user folder " + userDir() +
+                           " cannot be written (mirel.log: " + c.reason + ")\n"),
+                  std::string::npos)
+            << err;
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::remove_all(m_root / "data" / "Company");
 }
 
 TEST_F(Application, EveryFolderLivesUnderTheDataHome) {

@@ -1,4 +1,5 @@
 #include "mirel/platform/system/a_system.h"
+#include "support/fifo_watch.h"
 #include "support/read_file.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,51 @@ TEST(CrashHandler, FatalSignalWritesReportThenCallsBackAndEnds) {
         EXPECT_NE(report.find("End of report"), std::string::npos);
         EXPECT_EQ(awaitFile(marker), "callback " + std::to_string(sig) + " the note at the crash");
         EXPECT_EQ(ReadWholeFile(dump + ".old"), "the previous report"); // kept, not overwritten
+    }
+}
+
+// A link (to a file or to nowhere) or a pipe at the report's name: moved
+// aside with the previous report's name and a fresh report made; when it
+// cannot be moved (a folder holds that name), no report is written through
+// it and the crash still ends at once.
+TEST(CrashHandler, AReportNeverGoesThroughALinkNorWaitsOnAPipe) {
+    enum Plant { Link, Dangling, Pipe };
+    for (Plant plant : {Link, Dangling, Pipe}) {
+        for (bool oldTaken : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(plant)) + (oldTaken ? " with the old name taken" : ""));
+            std::string dir = scratch("crashlink" + std::to_string(int(plant)) + (oldTaken ? "t" : "f"));
+            const std::string dump = dir + "/crash.dmp";
+            const std::string victim = dir + "/victim";
+            std::ofstream(victim) << "victim";
+            if (plant == Link) {
+                std::filesystem::create_symlink(victim, dump);
+            } else if (plant == Dangling) {
+                std::filesystem::create_symlink(dir + "/made", dump);
+            } else {
+                ASSERT_TRUE(testsupport::MakeFifo(dump));
+            }
+            if (oldTaken) {
+                std::filesystem::create_directories(dump + ".old/full");
+            }
+            testsupport::FifoWatch watch({dump, dump + ".old"});
+            pid_t pid = fork();
+            if (pid == 0) {
+                a_installCrashHandler(dump, nullptr, nullptr);
+                raise(SIGSEGV);
+                _exit(0);
+            }
+            const int status = waitFor(pid);
+            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_FALSE(watch.rescued()) << "the report waited on the pipe";
+            EXPECT_EQ(ReadWholeFile(victim), "victim");
+            EXPECT_FALSE(std::filesystem::exists(dir + "/made"));
+            const auto type = std::filesystem::symlink_status(oldTaken ? dump : dump + ".old").type();
+            EXPECT_EQ(type,
+                      plant == Pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+            if (!oldTaken) {
+                EXPECT_NE(ReadWholeFile(dump).find("End of report"), std::string::npos);
+            }
+        }
     }
 }
 
