@@ -258,9 +258,6 @@ protected:
     SplashManager* m_splashManager = nullptr;
     ProfilesManager m_profiles;
     WidgetMover m_widgetMover;
-    // The options dialog's place in the layout, kept when it is first opened.
-    aRect m_optionsPlace;
-    bool m_optionsPlaceKept = false;
 
     // rooms
     std::map<std::string, Room*> m_rooms; // owned
