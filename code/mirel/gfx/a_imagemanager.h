@@ -50,7 +50,6 @@ public:
     // progress calls come out the same, in the list's order, whatever the count.
     static constexpr unsigned kMostLoadThreads = 4;
     void setLoadThreads(unsigned threads) { m_loadThreads = threads < 1 ? 1 : threads; }
-    unsigned getLoadThreads() const { return m_loadThreads; }
 
     // Texture format code of a list's format text ("8888", "0565", "1555",
     // "4444"); -1 when unknown.

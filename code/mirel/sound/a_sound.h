@@ -98,7 +98,6 @@ public:
     // progress calls come out the same, in the list's order, whatever the count.
     static constexpr unsigned kMostLoadThreads = 4;
     void setLoadThreads(unsigned threads) { m_loadThreads = threads < 1 ? 1 : threads; }
-    unsigned getLoadThreads() const { return m_loadThreads; }
     void loadList(const std::string& path, const std::string& group = "");
     void unloadList(const std::string& path, const std::string& group = "");
 
