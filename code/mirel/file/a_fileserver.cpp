@@ -630,7 +630,10 @@ int createTemporary(const std::string& real, std::string& temp) {
     for (unsigned n = 0; n < 64; ++n) {
         temp = real + ".tmp";
         if (n > 0) {
-            temp += "." + std::to_string(::getpid()) + "." + std::to_string(n);
+            temp += '.';
+            temp += std::to_string(::getpid());
+            temp += '.';
+            temp += std::to_string(n);
         }
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) {
@@ -711,7 +714,8 @@ bool file_moveAside(const std::string& path, const std::string& tag, std::string
     for (unsigned n = 1; n <= 1000; ++n) {
         std::string name = real + "." + tag;
         if (n > 1) {
-            name += "-" + std::to_string(n);
+            name += '-';
+            name += std::to_string(n);
         }
         int moved = ::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
