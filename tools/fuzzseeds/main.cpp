@@ -269,6 +269,14 @@ void largeTexts() {
     for (int i = 0; i < 200; ++i, prefix += "./")
         list += prefix + "big.png 8888 8888\n";
     save("image_list_fuzzer", "200-names-of-one-picture.txt", list);
+    // The same for a picture of 64 MB decoded: the pictures decoded ahead
+    // of their turn stay within the read-ahead's bound (over 64 KB, so run
+    // once as a regression, not fuzzed from).
+    std::string hugeList;
+    prefix.clear();
+    for (int i = 0; i < 200; ++i, prefix += "././")
+        hugeList += prefix + "huge.png 8888 8888\n";
+    save("image_list_fuzzer", "200-names-of-a-4096-picture.txt", hugeList);
 
     // Options files that keep many times their size: a file of short lines
     // included two hundred times, one of sixteen megabytes, and many keys

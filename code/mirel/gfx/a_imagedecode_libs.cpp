@@ -123,7 +123,11 @@ bool decodeJpegInto(const uint8_t* data, size_t size, aDecodedImage& out, std::s
     }
     out.width = cinfo.output_width;
     out.height = cinfo.output_height;
-    a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height);
+    if (!a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height)) {
+        error = kNotWanted;
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         uint32_t* pixels = &out.pixels[static_cast<size_t>(cinfo.output_scanline) * out.width];
         JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels);
@@ -245,8 +249,7 @@ mng_bool MNG_DECL mngHeader(mng_handle h, mng_uint32 w, mng_uint32 hgt) {
     s->headerSeen = true;
     s->out->width = w;
     s->out->height = hgt;
-    a_sizePixels(s->out->pixels, static_cast<size_t>(w) * hgt);
-    return MNG_TRUE;
+    return a_sizePixels(s->out->pixels, static_cast<size_t>(w) * hgt) ? MNG_TRUE : MNG_FALSE;
 }
 
 mng_ptr MNG_DECL mngCanvasLine(mng_handle h, mng_uint32 line) {
@@ -314,7 +317,11 @@ bool a_decodePng(const uint8_t* data, size_t size, aDecodedImage& out, std::stri
     image.format = PNG_FORMAT_BGRA;
     out.width = image.width;
     out.height = image.height;
-    a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height);
+    if (!a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height)) {
+        error = kNotWanted;
+        png_image_free(&image);
+        return false;
+    }
     if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
         error = std::string("corrupt PNG data: ") + image.message;
         png_image_free(&image);

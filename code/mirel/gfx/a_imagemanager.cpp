@@ -5,6 +5,7 @@
 #include "mirel/gfx/a_graphserver.h"
 #include "mirel/gfx/a_imagedecode.h"
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -113,12 +114,19 @@ void aImageManager::loadList(const std::string& path, const std::string& group) 
     aGraphServer* server = aImage::getGraphServer();
     const unsigned threads = server && server->getDevice() ? m_loadThreads : 1;
     std::vector<aImageFile> read(lines.size());
+    // Once the budget is spent no result is taken: one that was under way
+    // is dropped as soon as it is made.
+    std::atomic<bool> spent{false};
     aListReadAhead ahead(
         keys, [this](const std::string& key) { return m_images.count(key) != 0; },
-        [&](size_t i, const aListReadAhead::Claim&) -> size_t {
+        [&](size_t i, const aListReadAhead::Claim& claim) -> size_t {
             ListLine parts;
             splitLine(lines[i], parts);
-            read[i] = a_readImageFile(folder + parts.file);
+            read[i] = a_readImageFile(folder + parts.file, claim);
+            if (spent.load()) {
+                read[i] = aImageFile();
+                return 0;
+            }
             return read[i].heldBytes();
         },
         threads);
@@ -156,6 +164,7 @@ void aImageManager::loadList(const std::string& path, const std::string& group) 
         if (bytes > m_listBudget - textureBytes) {
             a_log("aImageManager. Texture memory of the list used up, not loaded: %s", parts.file.c_str());
             budgetSpent = true;
+            spent = true;
             ahead.stop();
             continue;
         }
