@@ -199,6 +199,7 @@ struct MngSource {
     aDecodedImage* out;
     bool headerSeen;
     std::string* error;
+    bool refused = false; // the claim of the read refused the pixels
 };
 
 MngSource* source(mng_handle h) {
@@ -249,7 +250,10 @@ mng_bool MNG_DECL mngHeader(mng_handle h, mng_uint32 w, mng_uint32 hgt) {
     s->headerSeen = true;
     s->out->width = w;
     s->out->height = hgt;
-    return a_sizePixels(s->out->pixels, static_cast<size_t>(w) * hgt) ? MNG_TRUE : MNG_FALSE;
+    if (a_sizePixels(s->out->pixels, static_cast<size_t>(w) * hgt))
+        return MNG_TRUE;
+    s->refused = true;
+    return MNG_FALSE;
 }
 
 mng_ptr MNG_DECL mngCanvasLine(mng_handle h, mng_uint32 line) {
@@ -366,7 +370,9 @@ bool a_decodeJng(const uint8_t* data, size_t size, aDecodedImage& out, std::stri
     mng_retcode rc = ok ? mng_readdisplay(h) : MNG_INVALIDHANDLE;
     mng_cleanup(&h);
     if (!ok || (rc != MNG_NOERROR && rc != MNG_NEEDTIMERWAIT) || !src.headerSeen || out.pixels.empty()) {
-        if (error.empty())
+        if (src.refused)
+            error = kNotWanted;
+        else if (error.empty())
             error = "JNG decode failed (libmng code " + std::to_string(rc) + ")";
         out = aDecodedImage();
         return false;
