@@ -85,7 +85,8 @@ bool CFlashWindow::ExtractResource(ResourceFile& record) {
         splashLog("CFlashWindow::ExtractResource - no resource %d", record.id);
         return false;
     }
-    std::string suffix = "." + (record.extension.empty() ? std::string("tmp") : record.extension);
+    std::string suffix = ".";
+    suffix += record.extension.empty() ? std::string("tmp") : record.extension;
     std::string name = tempFolder() + "velXXXXXX" + suffix;
     int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
     if (fd < 0) {

@@ -1,4 +1,4 @@
-// A player's name in the log, kept whole in a sentence and on one line.
+// A player's name in the log and on one line.
 
 #include "name_font.h"
 
@@ -60,19 +60,6 @@ TEST_F(PlayerNameLayout, ALongNameShrinksToOneLineAndAShortOneGetsTheLayoutsSize
     ShowOnOneLine(small, u"WWWWWWWWWWWW", 0.5f);
     EXPECT_LT(small->GetFontSize(), 0.5f);
     EXPECT_LE(small->GetTextWidth(), 100.0f);
-}
-
-TEST_F(PlayerNameLayout, ANameInASentenceMovesToTheNextLineWhole) {
-    // "hi to ann" fits the line of 100, "hi to ann bob." does not.
-    GUI::StaticText* line = Text("line");
-    line->SetFontSize(1.0f);
-    const std::u16string name = NameKeptWhole("ann bob", line->GetFont());
-    line->SetText(u"hi to " + name + u".");
-    ASSERT_EQ(line->GetLayout().size(), 2u);
-    ASSERT_EQ(line->GetLayout()[1].words.size(), 1u);
-    EXPECT_EQ(line->GetLayout()[1].words[0].text, u"ann\u00a0bob.");
-    EXPECT_EQ(NameKeptWhole("ann bob", nullptr), u"ann bob"); // no font that draws the unbreakable blank
-    EXPECT_EQ(NameKeptWhole("\xab\xc6", nullptr), u"\u00ab\u0416"); // the code page's letters
 }
 
 } // namespace

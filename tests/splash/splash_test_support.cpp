@@ -4,6 +4,7 @@
 
 #include "jpeg_writer.h"
 #include "splash_log.h"
+#include "support/xvfb_server.h"
 
 #include <cerrno>
 #include <climits>
@@ -25,94 +26,10 @@ namespace splashtest {
 
 namespace {
 
-// One Xvfb for the whole test program, ended with it (also when the
-// program dies: the server gets SIGTERM when its parent goes).
-class XvfbServer {
-public:
-    ~XvfbServer() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-
-    bool start() {
-        if (m_tried)
-            return m_started;
-        m_tried = true;
-        std::string xvfb;
-        for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
-            if (::access((std::string(dir) + "Xvfb").c_str(), X_OK) == 0) {
-                xvfb = std::string(dir) + "Xvfb";
-                break;
-            }
-        }
-        if (xvfb.empty())
-            return false;
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return false;
-        std::string fdText = std::to_string(fds[1]);
-        // Without -noreset the server resets whenever its last client leaves,
-        // and a test's next connection may arrive in the middle of the reset.
-        std::vector<std::string> args = {xvfb,          "-displayfd", fdText, "-screen", "0",
-                                         "1024x768x24", "-nolisten",  "tcp",  "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_t parent = ::getpid();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)
-                ::_exit(1);
-            ::close(fds[0]);
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (m_pid < 0) {
-            ::close(fds[0]);
-            m_pid = 0;
-            return false;
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 10000) > 0) {
-            char c;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty())
-            return false;
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
-        // The display number comes once the server listens; make sure a
-        // client gets through before any test uses it.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (Display* d = XOpenDisplay(nullptr)) {
-                XCloseDisplay(d);
-                m_started = true;
-                return true;
-            }
-            ::usleep(50 * 1000);
-        }
-        return false;
-    }
-
-private:
-    bool m_tried = false;
-    bool m_started = false;
-    pid_t m_pid = 0;
-};
-
-XvfbServer s_xvfb;
+// One Xvfb for the whole test program, ended with it.
+xvfb::XvfbServer s_xvfb;
+bool s_xvfbTried = false;
+bool s_xvfbStarted = false;
 
 int ignoreXError(Display*, XErrorEvent*) {
     return 0;
@@ -125,7 +42,13 @@ void sinkLine(const char* line, void* user) {
 } // namespace
 
 bool StartXvfb() {
-    return s_xvfb.start();
+    if (!s_xvfbTried) {
+        s_xvfbTried = true;
+        s_xvfbStarted = s_xvfb.Start(1024, 768);
+        if (s_xvfbStarted)
+            ::setenv("DISPLAY", s_xvfb.Display().c_str(), 1);
+    }
+    return s_xvfbStarted;
 }
 
 TestHost::TestHost(int width, int height) {

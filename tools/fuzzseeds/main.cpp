@@ -255,11 +255,11 @@ void largeTexts() {
     // small one, and 100 to one of a megabyte.
     std::string refs;
     for (int i = 0; i < 2000; ++i)
-        refs += "k" + std::to_string(i) + " = file,\"fz:1\"\n";
+        refs += 'k' + std::to_string(i) + " = file,\"fz:1\"\n";
     save("locale_file_fuzzer", "2000-references.txt", refs + "#--file--\nsome text\nof two lines\n");
     std::string bigRefs;
     for (int i = 0; i < 100; ++i)
-        bigRefs += "k" + std::to_string(i) + " = file,\"fz:1\"\n";
+        bigRefs += 'k' + std::to_string(i) + " = file,\"fz:1\"\n";
     save("locale_file_fuzzer", "100-references-of-1mb.txt",
          bigRefs + "#--file--\n" + std::string(1 << 20, 't') + "\n");
 
@@ -269,6 +269,14 @@ void largeTexts() {
     for (int i = 0; i < 200; ++i, prefix += "./")
         list += prefix + "big.png 8888 8888\n";
     save("image_list_fuzzer", "200-names-of-one-picture.txt", list);
+    // The same for a picture of 64 MB decoded: the pictures decoded ahead
+    // of their turn stay within the read-ahead's bound (over 64 KB, so run
+    // once as a regression, not fuzzed from).
+    std::string hugeList;
+    prefix.clear();
+    for (int i = 0; i < 200; ++i, prefix += "././")
+        hugeList += prefix + "huge.png 8888 8888\n";
+    save("image_list_fuzzer", "200-names-of-a-4096-picture.txt", hugeList);
 
     // Options files that keep many times their size: a file of short lines
     // included two hundred times, one of sixteen megabytes, and many keys
@@ -287,13 +295,13 @@ void largeTexts() {
     save("options_file_fuzzer", "short-lines-16mb.ini", sixteen);
     std::string keys = "[S]\n";
     for (int i = 0; i < 100000; ++i)
-        keys += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+        keys += 'k' + std::to_string(i) + '=' + std::to_string(i) + '\n';
     save("options_file_fuzzer", "keys-100000.ini", keys);
 
     // A locale file of a million keys.
     std::string texts;
     for (int i = 0; i < 1000000; ++i)
-        texts += "k" + std::to_string(i) + " = \"v\"\n";
+        texts += 'k' + std::to_string(i) + " = \"v\"\n";
     save("locale_file_fuzzer", "keys-1000000.txt", texts);
 
     // Credits of a line of a million letters, and of twenty thousand

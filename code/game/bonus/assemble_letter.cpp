@@ -16,10 +16,14 @@
 #include <algorithm>
 #include <cmath>
 
+BonusRound* NewAssembleLetter(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<AssembleLetter>(options, game);
+}
+
 namespace {
 
 [[maybe_unused]] const bool g_registered =
-    BonusRoundFactory::Instance().Register<AssembleLetter>("AssembleLetter");
+    BonusRoundFactory::Instance().Register("AssembleLetter", &NewAssembleLetter);
 
 constexpr float kPi = 3.1415927f;
 constexpr uint32_t kShadowColour = 0xD0202020u;

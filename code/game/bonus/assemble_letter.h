@@ -116,3 +116,6 @@ private:
     aSound* m_soundCompleted = nullptr;
     bool m_flying = false;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewAssembleLetter(const aOptionsFile& options, GameServices* game);

@@ -14,10 +14,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+BonusRound* NewAssembleRadio(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<AssembleRadio>(options, game);
+}
+
 namespace {
 
 [[maybe_unused]] const bool g_registered =
-    BonusRoundFactory::Instance().Register<AssembleRadio>("AssembleRadio");
+    BonusRoundFactory::Instance().Register("AssembleRadio", &NewAssembleRadio);
 
 constexpr int32_t kPlayLeft = 179;
 

@@ -111,3 +111,6 @@ private:
     aSound* m_soundPlaceBack = nullptr;
     aSound* m_soundCompleted = nullptr;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewAssembleRadio(const aOptionsFile& options, GameServices* game);

@@ -4,11 +4,14 @@
 // class name from a static initialiser of its own source file, before the
 // program's main function runs:
 //
+//   BonusRound* NewAssembleLetter(const aOptionsFile& options, GameServices* game) {
+//       return BonusRoundFactory::Create<AssembleLetter>(options, game);
+//   }
 //   [[maybe_unused]] const bool g_registered =
-//       BonusRoundFactory::Instance().Register<AssembleLetter>("AssembleLetter");
+//       BonusRoundFactory::Instance().Register("AssembleLetter", &NewAssembleLetter);
 //
-// whose creator allocates the class from the options file and the game and
-// answers null when the allocation fails.
+// where each creator allocates its class from the options file and the game
+// and answers null when the allocation fails.
 
 #include "mirel/util/a_factory.h"
 
@@ -33,11 +36,10 @@ public:
 
     // False, and the first creator stays, when the name is taken.
     bool Register(const std::string& className, Creator creator);
-    // The same with a creator that makes a Round by new (nothrow).
-    template <class Round> bool Register(const std::string& className) {
-        return Register(className, [](const aOptionsFile& options, GameServices* game) -> BonusRound* {
-            return new (std::nothrow) Round(options, game);
-        });
+    // What every creator does: a Round made by new (nothrow), null when the
+    // allocation fails.
+    template <class Round> static BonusRound* Create(const aOptionsFile& options, GameServices* game) {
+        return new (std::nothrow) Round(options, game);
     }
     // A new puzzle (owned by the caller), or null with a log line when the
     // class is not registered.

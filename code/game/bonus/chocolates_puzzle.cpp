@@ -15,10 +15,14 @@
 #include <cmath>
 #include <utility>
 
+BonusRound* NewChocolatesPuzzle(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<ChocolatesPuzzle>(options, game);
+}
+
 namespace {
 
 [[maybe_unused]] const bool g_registered =
-    BonusRoundFactory::Instance().Register<ChocolatesPuzzle>("ChocolatesPuzzle");
+    BonusRoundFactory::Instance().Register("ChocolatesPuzzle", &NewChocolatesPuzzle);
 
 constexpr float kPi = 3.14159265f;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;

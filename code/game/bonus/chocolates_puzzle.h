@@ -109,3 +109,6 @@ private:
     aSound* m_soundTestTrue = nullptr;
     aSound* m_soundTestFalse = nullptr;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewChocolatesPuzzle(const aOptionsFile& options, GameServices* game);

@@ -16,10 +16,14 @@
 #include <cmath>
 #include <cstdint>
 
+BonusRound* NewCircularPuzzle(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<CircularPuzzle>(options, game);
+}
+
 namespace {
 
 [[maybe_unused]] const bool g_registered =
-    BonusRoundFactory::Instance().Register<CircularPuzzle>("CircularPuzzle");
+    BonusRoundFactory::Instance().Register("CircularPuzzle", &NewCircularPuzzle);
 
 constexpr float kOneDegree = 0.017453292f;
 constexpr float kHintSpeed = 1.0471976f; // pi / 3 a second more than the distance left

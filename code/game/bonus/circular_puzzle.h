@@ -94,3 +94,6 @@ private:
     int m_stillFits = -1;         // -1 not looked at yet
     bool m_drawnFromStill = false;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewCircularPuzzle(const aOptionsFile& options, GameServices* game);

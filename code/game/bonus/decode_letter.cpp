@@ -15,10 +15,14 @@
 #include <cmath>
 #include <cstdlib>
 
+BonusRound* NewDecodeLetter(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<DecodeLetter>(options, game);
+}
+
 namespace {
 
 [[maybe_unused]] const bool g_registered =
-    BonusRoundFactory::Instance().Register<DecodeLetter>("DecodeLetter");
+    BonusRoundFactory::Instance().Register("DecodeLetter", &NewDecodeLetter);
 
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // The play area right of the panel, where a held scrap can be dropped.

@@ -116,3 +116,6 @@ private:
     aSound* m_soundLock = nullptr;
     aSound* m_soundPlaceBack = nullptr;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewDecodeLetter(const aOptionsFile& options, GameServices* game);

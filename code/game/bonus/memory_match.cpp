@@ -13,9 +13,14 @@
 #include <cmath>
 #include <utility>
 
+BonusRound* NewMemoryMatch(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<MemoryMatch>(options, game);
+}
+
 namespace {
 
-[[maybe_unused]] const bool g_registered = BonusRoundFactory::Instance().Register<MemoryMatch>("MemoryMatch");
+[[maybe_unused]] const bool g_registered =
+    BonusRoundFactory::Instance().Register("MemoryMatch", &NewMemoryMatch);
 
 constexpr float kPi = 3.14159265f;
 constexpr float kHalfPi = kPi / 2.0f;

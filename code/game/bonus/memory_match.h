@@ -75,3 +75,6 @@ private:
     aSound* m_soundGood = nullptr;
     aSound* m_soundBad = nullptr;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewMemoryMatch(const aOptionsFile& options, GameServices* game);

@@ -16,9 +16,13 @@
 #include <algorithm>
 #include <cmath>
 
+BonusRound* NewOpenSafe(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<OpenSafe>(options, game);
+}
+
 namespace {
 
-[[maybe_unused]] const bool g_registered = BonusRoundFactory::Instance().Register<OpenSafe>("OpenSafe");
+[[maybe_unused]] const bool g_registered = BonusRoundFactory::Instance().Register("OpenSafe", &NewOpenSafe);
 
 constexpr float kHalfStep = 0.12083049f;
 constexpr float kOneDegree = 0.017453292f;

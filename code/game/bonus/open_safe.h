@@ -109,3 +109,6 @@ private:
     aSound* m_soundOpen = nullptr;
     aSound* m_soundCaseOpen = nullptr;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewOpenSafe(const aOptionsFile& options, GameServices* game);

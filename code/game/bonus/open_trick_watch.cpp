@@ -9,10 +9,14 @@
 
 #include <cmath>
 
+BonusRound* NewOpenTrickWatch(const aOptionsFile& options, GameServices* game) {
+    return BonusRoundFactory::Create<OpenTrickWatch>(options, game);
+}
+
 namespace {
 
 [[maybe_unused]] const bool g_registered =
-    BonusRoundFactory::Instance().Register<OpenTrickWatch>("OpenTrickWatch");
+    BonusRoundFactory::Instance().Register("OpenTrickWatch", &NewOpenTrickWatch);
 
 constexpr float kHourAngle = A_PI / 6.0f;
 constexpr float kHourOffset = 4.9741883f;

@@ -112,3 +112,6 @@ private:
     aSound* m_soundOpen = nullptr;
     aSound* m_soundMatch = nullptr;
 };
+
+// Makes the puzzle from the level file for the game; null when it cannot.
+BonusRound* NewOpenTrickWatch(const aOptionsFile& options, GameServices* game);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char16_t kUnbreakableBlank = u'\u00a0';
 constexpr char16_t kUnassigned = u'\ufffd';
 
 // The static text's lines at its current size: one, no wider than the widget.
@@ -33,17 +32,6 @@ std::string NameForLog(const std::string& name) {
             out += wideToUtf8(shown);
     }
     return out;
-}
-
-std::u16string NameKeptWhole(const std::string& name, const aFont* font) {
-    std::u16string text = ansiToWide(name);
-    if (font && font->hasGlyph(kUnbreakableBlank)) {
-        for (char16_t& c : text) {
-            if (c == u' ')
-                c = kUnbreakableBlank;
-        }
-    }
-    return text;
 }
 
 void ShowOnOneLine(GUI::Widget* line, const std::u16string& text, float fontSize) {

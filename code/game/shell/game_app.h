@@ -88,10 +88,6 @@ public:
         std::u16string text;
         aSound* sound = nullptr;
         aImage* picture = nullptr;
-        // The room that was on show when the box was asked for (none on the
-        // map or the title): a note of that room, which closes when the player
-        // leaves it while no follow-up waits.
-        Room* room = nullptr;
     };
 
     GameApp();
@@ -258,9 +254,6 @@ protected:
     SplashManager* m_splashManager = nullptr;
     ProfilesManager m_profiles;
     WidgetMover m_widgetMover;
-    // The options dialog's place in the layout, kept when it is first opened.
-    aRect m_optionsPlace;
-    bool m_optionsPlaceKept = false;
 
     // rooms
     std::map<std::string, Room*> m_rooms; // owned
@@ -348,15 +341,13 @@ private:
     void UpdateCredits(float dt);
     void DrawCredits();
 
-    // Every sound stops, the current room's notes close and the room, if
-    // there is one, is left with the given sound.
+    // Every sound stops and the current room, if there is one, is left with
+    // the given sound.
     void LeaveCurrentRoom(aSound* exitSound);
 
     // ---- dialogs ----
     void DisplayMessageBox(const MessageBoxEntry& entry);
     bool CloseMessageBox();
-    // Closes the notes the room asked for, before the player leaves it.
-    void CloseNotesOf(const Room* room);
     void RunMessageBoxAction(uint32_t action);
     void ShowPendingClueCard(uint32_t action);
     void ShowHelpPage();

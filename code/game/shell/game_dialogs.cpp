@@ -245,7 +245,7 @@ bool GameApp::ShowMessageBoxText(const std::string& name, uint32_t action, const
     if (!m_messageBoxes.empty() && (m_messageBoxAction & 0xFFu) >= kBlockingAction)
         return false;
     m_messageBoxAction = action;
-    m_messageBoxes.push_back(MessageBoxEntry{box, text, sound, picture, m_currentRoom});
+    m_messageBoxes.push_back(MessageBoxEntry{box, text, sound, picture});
     if (m_messageBoxes.size() == 1)
         DisplayMessageBox(m_messageBoxes.front());
     return true;
@@ -312,22 +312,6 @@ bool GameApp::CloseMessageBox() {
     }
     RunMessageBoxAction(m_messageBoxAction);
     return true;
-}
-
-void GameApp::CloseNotesOf(const Room* room) {
-    if (!room || m_messageBoxes.empty() || m_messageBoxAction != ACTION_NONE)
-        return;
-    GUI::StaticImage* front = m_messageBoxes.front().box;
-    const bool frontGoes = m_messageBoxes.front().room == room;
-    for (auto it = m_messageBoxes.begin(); it != m_messageBoxes.end();)
-        it = it->room == room ? m_messageBoxes.erase(it) : std::next(it);
-    if (!frontGoes)
-        return;
-    setVisible(front, false);
-    if (!m_messageBoxes.empty())
-        DisplayMessageBox(m_messageBoxes.front());
-    else
-        RunMessageBoxAction(m_messageBoxAction);
 }
 
 void GameApp::ShowPendingClueCard(uint32_t action) {
@@ -534,21 +518,6 @@ void GameApp::OpenOptions() {
     GUI::Widget* options = FindWidget("options");
     if (!options)
         return;
-    // Over the in-game menu the dialog covers the menu's card, centred on it;
-    // elsewhere it takes its place of the layout.
-    if (!m_optionsPlaceKept) {
-        m_optionsPlace = options->GetAreaRect();
-        m_optionsPlaceKept = true;
-    }
-    GUI::Widget* card = m_menuOpen ? childOf(FindWidget("ingame_menu"), "card") : nullptr;
-    GUI::Widget* parent = options->GetParent();
-    if (card && parent) {
-        const int32_t cx = card->GetAbsoluteX() + card->GetWidth() / 2 - parent->GetAbsoluteX();
-        const int32_t cy = card->GetAbsoluteY() + card->GetHeight() / 2 - parent->GetAbsoluteY();
-        options->SetPosition(int16_t(cx - options->GetWidth() / 2), int16_t(cy - options->GetHeight() / 2));
-    } else {
-        options->SetPosition(m_optionsPlace.x, m_optionsPlace.y);
-    }
     raiseAndShow(options);
     m_widgetMover.Add(options);
 }

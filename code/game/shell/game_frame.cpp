@@ -5,7 +5,6 @@
 #include "game/shell/game_app.h"
 
 #include "game/bonus/bonus_room.h"
-#include "game/profiles/player_name.h"
 #include "game/room.h"
 #include "game/scenes/card_popup.h"
 #include "game/scenes/card_room.h"
@@ -184,10 +183,7 @@ void GameApp::UpdateLevel() {
                 m_mapHintShown = 1;
                 const std::u16string format =
                     m_localeServer ? m_localeServer->getString("map_first_time") : u"";
-                GUI::Widget* box = FindWidget("msgbox_text");
-                GUI::Widget* text = childOf(box, "text");
-                const std::u16string name =
-                    NameKeptWhole(g_currentSettings.name, text ? text->GetFont() : nullptr);
+                const std::u16string name = ansiToWide(g_currentSettings.name);
                 ShowMessageBoxText("msgbox_text", ACTION_FIRST_MAP_VISIT,
                                    truncated(a_format(format, {name}), kMapHintLength), nullptr, nullptr);
             } else if (m_tipManager && !m_tipManager->IsTipShown() && m_clockText) {

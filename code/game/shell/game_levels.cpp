@@ -118,7 +118,6 @@ void GameApp::GotoRoom(const std::string& name) {
 void GameApp::LeaveCurrentRoom(aSound* exitSound) {
     if (m_soundManager)
         m_soundManager->stopAll();
-    CloseNotesOf(m_currentRoom);
     if (m_currentRoom) {
         m_currentRoom->Leave(exitSound);
         m_currentRoom = nullptr;

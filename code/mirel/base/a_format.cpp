@@ -97,8 +97,10 @@ std::string printfPiece(const Spec& s, const char* conv, ...) {
         format += '0';
     if (s.width)
         format += std::to_string(s.width);
-    if (s.hasPrecision)
-        format += "." + std::to_string(s.precision);
+    if (s.hasPrecision) {
+        format += '.';
+        format += std::to_string(s.precision);
+    }
     format += conv;
     va_list args, copy;
     va_start(args, conv);

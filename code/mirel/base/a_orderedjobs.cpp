@@ -10,7 +10,7 @@
 
 aOrderedJobs::aOrderedJobs(size_t count, Job job, unsigned threads, Limits limits)
     : m_job(std::move(job)), m_limits(limits), m_state(count, State::waiting), m_bytes(count, 0),
-      m_errors(count) {
+      m_claims(count, 0), m_errors(count) {
     // The caller does one job itself, so one job alone needs no helper.
     const size_t helpers = threads > 1 && count > 1 ? std::min<size_t>(threads - 1, count - 1) : 0;
     for (size_t i = 0; i < helpers; ++i) {
@@ -36,11 +36,30 @@ void aOrderedJobs::stop() {
 }
 
 bool aOrderedJobs::mayStart(size_t index) const {
-    return index == m_taken || (index < m_taken + m_limits.ahead && m_held <= m_limits.heldLimit);
+    return index == m_taken || (index < m_taken + m_limits.ahead && m_held + m_claimed <= m_limits.heldLimit);
+}
+
+bool aOrderedJobs::claim(size_t index, size_t bytes) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (index >= m_state.size() || m_state[index] != State::running) {
+        return true;
+    }
+    m_changed.wait(lock, [&] {
+        return m_stopped || index <= m_taken ||
+               (bytes <= m_limits.heldLimit && m_held + m_claimed <= m_limits.heldLimit - bytes);
+    });
+    if (index < m_taken || (m_stopped && index > m_taken)) {
+        return false;
+    }
+    m_claims[index] += bytes;
+    m_claimed += bytes;
+    return true;
 }
 
 void aOrderedJobs::finish(size_t index, size_t bytes, std::exception_ptr error) {
     m_state[index] = State::done;
+    m_claimed -= m_claims[index];
+    m_claims[index] = 0;
     m_errors[index] = std::move(error);
     // A result the caller has passed over is dropped with its bytes.
     if (index >= m_taken) {

@@ -9,10 +9,13 @@
 // returns once job i is done, running it on the calling thread itself when no
 // helper has started it. Jobs the caller passes over without taking are
 // never started (those already running finish). A job returns the bytes its
-// result holds until it is taken: helpers start no job beyond the next one
-// to take while the results done and not taken hold more than `heldLimit`
-// bytes, or once `ahead` jobs lie beyond it. An exception thrown by a job
-// comes out of take. Without helpers every job runs inside take, in order.
+// result holds until it is taken, and may claim the bytes it is about to make
+// before it makes them (claim), so that a large result is counted while it is
+// made: helpers start no job beyond the next one to take while the results
+// done and not taken and the claims of the jobs running hold more than
+// `heldLimit` bytes, or once `ahead` jobs lie beyond it, and a claim beyond
+// the next job waits until it fits. An exception thrown by a job comes out of
+// take. Without helpers every job runs inside take, in order.
 //
 // The results live with the caller: they must outlive the aOrderedJobs
 // (whose destructor waits for the jobs that run).
@@ -47,6 +50,13 @@ public:
     void take(size_t index);
     // No further job starts; those running finish.
     void stop();
+    // Called by job `index` while it runs: it is about to make `bytes` more
+    // bytes of its result. Waits while they would take the bytes held and
+    // claimed past `heldLimit`, unless the job is the next one to take; they
+    // count as the job's until it ends. False (nothing counted) when the
+    // job's result will not be taken: passed over, or beyond the next job
+    // once the jobs are stopped; the job may then give up.
+    bool claim(size_t index, size_t bytes);
 
     // The threads worth giving such work: the processors this process may
     // run on, at most `most`, at least 1.
@@ -65,10 +75,12 @@ private:
     Limits m_limits;
     std::vector<State> m_state;
     std::vector<size_t> m_bytes;
+    std::vector<size_t> m_claims; // bytes claimed by the jobs running
     std::vector<std::exception_ptr> m_errors;
-    size_t m_next = 0;  // the first job no thread has started
-    size_t m_taken = 0; // the next job the caller takes
-    size_t m_held = 0;  // bytes of the results done and not taken
+    size_t m_next = 0;    // the first job no thread has started
+    size_t m_taken = 0;   // the next job the caller takes
+    size_t m_held = 0;    // bytes of the results done and not taken
+    size_t m_claimed = 0; // the sum of m_claims
     bool m_stopped = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;

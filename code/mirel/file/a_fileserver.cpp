@@ -641,7 +641,10 @@ bool writeTemporary(const std::string& real, const void* data, size_t size, std:
     for (unsigned n = 0; n < 64; ++n) {
         temp = real + ".tmp";
         if (n > 0) {
-            temp += "." + std::to_string(a_processId()) + "." + std::to_string(n);
+            temp += '.';
+            temp += std::to_string(a_processId());
+            temp += '.';
+            temp += std::to_string(n);
         }
         const int error = a_writeNewSynced(temp, data, size, true);
         if (error != EEXIST) {
@@ -744,7 +747,8 @@ bool file_moveAside(const std::string& path, const std::string& tag, std::string
     for (unsigned n = 1; n <= 1000; ++n) {
         std::string name = real + "." + tag;
         if (n > 1) {
-            name += "-" + std::to_string(n);
+            name += '-';
+            name += std::to_string(n);
         }
         const int error = a_renameNoReplace(real, name);
         if (error == 0) {
@@ -762,7 +766,9 @@ bool file_moveAside(const std::string& path, const std::string& tag, std::string
     const size_t cut = real.find_last_of('/');
     const std::string folder = cut == std::string::npos ? std::string() : real.substr(0, cut + 1);
     for (unsigned n = 1; n <= 10000; ++n) {
-        const std::string name = folder + tag + "-" + std::to_string(n);
+        std::string name = folder + tag;
+        name += '-';
+        name += std::to_string(n);
         const int error = a_renameNoReplace(real, name);
         if (error == 0) {
             return moved(name);

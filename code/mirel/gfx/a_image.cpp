@@ -218,9 +218,10 @@ int aImage::getFormat() const {
     return m_data->cells[0].texture ? m_data->cells[0].texture->format() : 0;
 }
 
-aImageFile a_readImageFile(const std::string& path) {
+aImageFile a_readImageFile(const std::string& path, const std::function<bool(size_t bytes)>& claim) {
     aImageFile out;
     aLogHold hold;
+    const aPixelClaimScope claimScope(&claim);
     size_t size = 0;
     uint8_t* data = file_readFullAndMalloc(path, &size);
     if (data) {

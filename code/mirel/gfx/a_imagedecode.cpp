@@ -5,6 +5,24 @@
 
 namespace {
 
+thread_local const std::function<bool(size_t bytes)>* t_pixelClaim = nullptr;
+
+} // namespace
+
+aPixelClaimScope::aPixelClaimScope(const std::function<bool(size_t bytes)>* claim) : m_outer(t_pixelClaim) {
+    t_pixelClaim = claim && *claim ? claim : nullptr;
+}
+
+aPixelClaimScope::~aPixelClaimScope() {
+    t_pixelClaim = m_outer;
+}
+
+bool aPixelClaimScope::claim(size_t bytes) {
+    return !t_pixelClaim || (*t_pixelClaim)(bytes);
+}
+
+namespace {
+
 uint16_t rd16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
@@ -72,7 +90,8 @@ bool decodeBmpRunLength(const uint8_t* p, size_t size, bool four, uint32_t w, ui
                         const uint32_t* palette, uint32_t palCount, aDecodedImage& out, std::string& error) {
     out.width = w;
     out.height = h;
-    a_sizePixels(out.pixels, static_cast<size_t>(w) * h);
+    if (!a_sizePixels(out.pixels, static_cast<size_t>(w) * h))
+        return fail(out, error, kNotWanted);
     std::fill(out.pixels.begin(), out.pixels.end(), 0xFF000000u);
     out.fileFormat = A_FMT_X8R8G8B8;
     const uint8_t* end = p + size;
@@ -276,7 +295,8 @@ bool a_decodeBmp(const uint8_t* data, size_t size, aDecodedImage& out, std::stri
 
     out.width = w;
     out.height = hgt;
-    a_sizePixels(out.pixels, static_cast<size_t>(w) * hgt);
+    if (!a_sizePixels(out.pixels, static_cast<size_t>(w) * hgt))
+        return fail(out, error, kNotWanted);
     MaskChannel cr(maskR), cg(maskG), cb(maskB), ca(maskA);
     bool alpha = ca.bits > 0;
     out.fileFormat = alpha ? A_FMT_A8R8G8B8 : A_FMT_X8R8G8B8;
@@ -462,7 +482,8 @@ bool a_decodeTga(const uint8_t* data, size_t size, aDecodedImage& out, std::stri
     out.width = w;
     out.height = h;
     out.fileFormat = alpha ? A_FMT_A8R8G8B8 : A_FMT_X8R8G8B8;
-    a_sizePixels(out.pixels, total);
+    if (!a_sizePixels(out.pixels, total))
+        return fail(out, error, kNotWanted);
     for (uint32_t y = 0; y < h; ++y) {
         const uint32_t* src = &px[static_cast<size_t>(topDown ? y : h - 1 - y) * w];
         uint32_t* dst = &out.pixels[static_cast<size_t>(y) * w];

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,17 +44,42 @@ struct aImageFile {
 
     size_t heldBytes() const { return picture.pixels.capacity() * sizeof(uint32_t); }
 };
-aImageFile a_readImageFile(const std::string& path);
+// With a claim, each decoder calls it with the bytes of the pixels it is
+// about to make, on the decoding thread, before it makes them (a list's
+// read-ahead counts a large picture so before it exists, and may wait
+// there); when it answers false the decoding fails as not wanted.
+aImageFile a_readImageFile(const std::string& path, const std::function<bool(size_t bytes)>& claim = nullptr);
+
+// The claim of the a_readImageFile running on this thread, for the time of a
+// scope (none outside one); a_sizePixels calls it.
+class aPixelClaimScope {
+public:
+    explicit aPixelClaimScope(const std::function<bool(size_t bytes)>* claim);
+    ~aPixelClaimScope();
+    aPixelClaimScope(const aPixelClaimScope&) = delete;
+    aPixelClaimScope& operator=(const aPixelClaimScope&) = delete;
+    // True (go on) outside a scope.
+    static bool claim(size_t bytes);
+
+private:
+    const std::function<bool(size_t bytes)>* m_outer;
+};
 
 enum class aImageFileKind { unknown, jpeg, png, bmp, tga, jng, unsupported };
 
 // Gives a decoded picture's words their count, zeroed; a large picture's
-// pages are made resident in one go first (a_reserveResident).
-inline void a_sizePixels(std::vector<uint32_t>& pixels, size_t count) {
+// pages are made resident in one go first (a_reserveResident). False, with
+// the words left empty, when the claim of the read refuses them: the decoder
+// then fails with kNotWanted.
+[[nodiscard]] inline bool a_sizePixels(std::vector<uint32_t>& pixels, size_t count) {
     pixels.clear();
+    if (!aPixelClaimScope::claim(count * sizeof(uint32_t)))
+        return false;
     a_reserveResident(pixels, count);
     pixels.resize(count);
+    return true;
 }
+constexpr const char* kNotWanted = "no longer wanted";
 
 // Looks at the first bytes. A known format this engine does not read (DDS,
 // PPM, HDR, MNG) is "unsupported"; a TGA is recognised by a plausible header.

@@ -123,7 +123,11 @@ bool decodeJpegInto(const uint8_t* data, size_t size, aDecodedImage& out, std::s
     }
     out.width = cinfo.output_width;
     out.height = cinfo.output_height;
-    a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height);
+    if (!a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height)) {
+        error = kNotWanted;
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         uint32_t* pixels = &out.pixels[static_cast<size_t>(cinfo.output_scanline) * out.width];
         JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels);
@@ -195,6 +199,7 @@ struct MngSource {
     aDecodedImage* out;
     bool headerSeen;
     std::string* error;
+    bool refused = false; // the claim of the read refused the pixels
 };
 
 MngSource* source(mng_handle h) {
@@ -245,8 +250,10 @@ mng_bool MNG_DECL mngHeader(mng_handle h, mng_uint32 w, mng_uint32 hgt) {
     s->headerSeen = true;
     s->out->width = w;
     s->out->height = hgt;
-    a_sizePixels(s->out->pixels, static_cast<size_t>(w) * hgt);
-    return MNG_TRUE;
+    if (a_sizePixels(s->out->pixels, static_cast<size_t>(w) * hgt))
+        return MNG_TRUE;
+    s->refused = true;
+    return MNG_FALSE;
 }
 
 mng_ptr MNG_DECL mngCanvasLine(mng_handle h, mng_uint32 line) {
@@ -314,7 +321,11 @@ bool a_decodePng(const uint8_t* data, size_t size, aDecodedImage& out, std::stri
     image.format = PNG_FORMAT_BGRA;
     out.width = image.width;
     out.height = image.height;
-    a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height);
+    if (!a_sizePixels(out.pixels, static_cast<size_t>(out.width) * out.height)) {
+        error = kNotWanted;
+        png_image_free(&image);
+        return false;
+    }
     if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
         error = std::string("corrupt PNG data: ") + image.message;
         png_image_free(&image);
@@ -359,7 +370,9 @@ bool a_decodeJng(const uint8_t* data, size_t size, aDecodedImage& out, std::stri
     mng_retcode rc = ok ? mng_readdisplay(h) : MNG_INVALIDHANDLE;
     mng_cleanup(&h);
     if (!ok || (rc != MNG_NOERROR && rc != MNG_NEEDTIMERWAIT) || !src.headerSeen || out.pixels.empty()) {
-        if (error.empty())
+        if (src.refused)
+            error = kNotWanted;
+        else if (error.empty())
             error = "JNG decode failed (libmng code " + std::to_string(rc) + ")";
         out = aDecodedImage();
         return false;

@@ -1,11 +1,11 @@
 #include "mirel/gfx/a_imagemanager.h"
 
+#include "mirel/base/a_listreadahead.h"
 #include "mirel/base/a_log.h"
-#include "mirel/base/a_orderedjobs.h"
 #include "mirel/gfx/a_graphserver.h"
 #include "mirel/gfx/a_imagedecode.h"
 
-#include <set>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -61,8 +61,7 @@ bool splitLine(const std::string& line, ListLine& out) {
 
 } // namespace
 
-aImageManager::aImageManager()
-    : m_last(m_images.end()), m_loadThreads(aOrderedJobs::machineThreads(kMostLoadThreads)) {}
+aImageManager::aImageManager() : m_last(m_images.end()), m_loadThreads(aListReadAhead::defaultThreads()) {}
 
 aImageManager::~aImageManager() = default;
 
@@ -106,28 +105,31 @@ void aImageManager::loadList(const std::string& path, const std::string& group) 
 
     // The files of the lines that will make an image are read and decoded
     // ahead, on helper threads; everything else happens below, line by line.
-    std::vector<std::string> files(lines.size());
-    {
-        std::set<std::string, StringLessNoCase> keys;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            ListLine parts;
-            if (splitLine(lines[i], parts) && !m_images.count(makeKey(parts.name, group)) &&
-                keys.insert(makeKey(parts.name, group)).second)
-                files[i] = folder + parts.file;
-        }
+    std::vector<std::string> keys(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ListLine parts;
+        if (splitLine(lines[i], parts))
+            keys[i] = makeKey(parts.name, group);
     }
     aGraphServer* server = aImage::getGraphServer();
     const unsigned threads = server && server->getDevice() ? m_loadThreads : 1;
     std::vector<aImageFile> read(lines.size());
-    aOrderedJobs jobs(
-        lines.size(),
-        [&](size_t i) -> size_t {
-            if (files[i].empty())
+    // Once the budget is spent no result is taken: one that was under way
+    // is dropped as soon as it is made.
+    std::atomic<bool> spent{false};
+    aListReadAhead ahead(
+        keys, [this](const std::string& key) { return m_images.count(key) != 0; },
+        [&](size_t i, const aListReadAhead::Claim& claim) -> size_t {
+            ListLine parts;
+            splitLine(lines[i], parts);
+            read[i] = a_readImageFile(folder + parts.file, claim);
+            if (spent.load()) {
+                read[i] = aImageFile();
                 return 0;
-            read[i] = a_readImageFile(files[i]);
+            }
             return read[i].heldBytes();
         },
-        threads, aOrderedJobs::Limits{size_t(threads) * 2, kHeldDecodeBytes});
+        threads);
 
     int32_t left = int32_t(lines.size()) - 1;
     size_t textureBytes = 0;
@@ -154,15 +156,16 @@ void aImageManager::loadList(const std::string& path, const std::string& group) 
             a_log("aImageManager. Texture memory of the list used up, not loaded: %s", parts.file.c_str());
             continue;
         }
-        jobs.take(i);
-        aImage image = files[i].empty() ? aImage(folder + parts.file, f16, f32)
-                                        : aImage(folder + parts.file, f16, f32, std::move(read[i]));
+        ahead.take(i);
+        aImage image = !ahead.reads(i) ? aImage(folder + parts.file, f16, f32)
+                                       : aImage(folder + parts.file, f16, f32, std::move(read[i]));
         read[i] = aImageFile();
         const size_t bytes = image.getTextureBytes();
         if (bytes > m_listBudget - textureBytes) {
             a_log("aImageManager. Texture memory of the list used up, not loaded: %s", parts.file.c_str());
             budgetSpent = true;
-            jobs.stop();
+            spent = true;
+            ahead.stop();
             continue;
         }
         textureBytes += bytes;

@@ -46,11 +46,10 @@ public:
 
     // The threads a list's files are read and decoded on, the caller's
     // included (1: all on the caller's); by default as many as the machine
-    // gives, at most kMostLoadThreads. The images, the log lines and the
-    // progress calls come out the same, in the list's order, whatever the count.
-    static constexpr unsigned kMostLoadThreads = 4;
+    // gives, at most aListReadAhead::kMostThreads. The images, the log lines
+    // and the progress calls come out the same, in the list's order, whatever
+    // the count.
     void setLoadThreads(unsigned threads) { m_loadThreads = threads < 1 ? 1 : threads; }
-    unsigned getLoadThreads() const { return m_loadThreads; }
 
     // Texture format code of a list's format text ("8888", "0565", "1555",
     // "4444"); -1 when unknown.
@@ -58,9 +57,6 @@ public:
 
 private:
     using Map = std::map<std::string, aImage, StringLessNoCase>;
-    // Decoded pictures waiting for their turn hold at most about this much.
-    static constexpr size_t kHeldDecodeBytes = size_t(64) << 20;
-
     void openList(const std::string& path);
     static std::string makeKey(const std::string& name, const std::string& group);
 

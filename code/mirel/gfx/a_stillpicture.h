@@ -32,7 +32,6 @@ public:
     // buffer, it holds nothing.
     void take(const aRect& area, const Key& key);
     void forget();
-    bool holds() const { return m_held; }
 
 private:
     struct State {

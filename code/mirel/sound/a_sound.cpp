@@ -1,7 +1,7 @@
 #include "mirel/sound/a_sound.h"
 
+#include "mirel/base/a_listreadahead.h"
 #include "mirel/base/a_log.h"
-#include "mirel/base/a_orderedjobs.h"
 #include "mirel/file/a_fileserver.h"
 #include "mirel/platform/audio/a_audio.h"
 #include "mirel/sound/a_soundlibrary.h"
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <set>
 #include <utility>
 
 namespace {
@@ -164,7 +163,7 @@ void aSound::setMasterVolume(float volume) {
     setVolume(m_volume);
 }
 
-aSoundManager::aSoundManager() : m_loadThreads(aOrderedJobs::machineThreads(kMostLoadThreads)) {}
+aSoundManager::aSoundManager() : m_loadThreads(aListReadAhead::defaultThreads()) {}
 
 aSoundManager::~aSoundManager() {
     for (auto& [name, sound] : m_sounds) {
@@ -202,37 +201,31 @@ void aSoundManager::loadList(const std::string& path, const std::string& group) 
     struct Line {
         std::string text;
         size_t dot = std::string::npos, blank = std::string::npos, value = std::string::npos;
-        std::string file; // to read ahead: the line makes a sound
     };
     std::vector<Line> lines;
     lines.reserve(m_list.getCount());
-    std::set<std::string, StringLessNoCase> keys;
+    std::vector<std::string> keys; // of the lines that make a sound
+    keys.reserve(m_list.getCount());
     for (m_list.begin(); !m_list.isEnd(); m_list.next()) {
         Line l;
         l.text = m_list.current();
         l.dot = l.text.find('.');
         l.blank = l.dot == std::string::npos ? l.dot : l.text.find_first_of(" \t", l.dot);
         l.value = l.blank == std::string::npos ? l.blank : l.text.find_first_not_of(" \t", l.blank);
-        const std::string k = key(l.text.substr(0, l.dot), group);
-        if (l.value != std::string::npos && !m_sounds.count(k) && keys.insert(k).second) {
-            l.file = folder + l.text.substr(0, l.blank);
-        }
+        keys.push_back(l.value != std::string::npos ? key(l.text.substr(0, l.dot), group) : std::string());
         lines.push_back(std::move(l));
     }
 
     // The files of the lines that make a sound are read and decoded ahead,
     // on helper threads; everything else happens below, line by line.
     std::vector<aSoundFile> read(lines.size());
-    aOrderedJobs jobs(
-        lines.size(),
-        [&](size_t i) -> size_t {
-            if (lines[i].file.empty()) {
-                return 0;
-            }
-            read[i] = a_readSoundFile(lines[i].file);
+    aListReadAhead ahead(
+        keys, [this](const std::string& k) { return m_sounds.count(k) != 0; },
+        [&](size_t i, const aListReadAhead::Claim&) -> size_t {
+            read[i] = a_readSoundFile(folder + lines[i].text.substr(0, lines[i].blank));
             return read[i].decoded ? FSOUND_Sample_GetMemory(read[i].decoded) : 0;
         },
-        m_loadThreads, aOrderedJobs::Limits{size_t(m_loadThreads) * 2, kHeldDecodeBytes});
+        m_loadThreads);
 
     int left = static_cast<int>(lines.size()) - 1;
     for (size_t i = 0; i < lines.size(); ++i, --left) {
@@ -255,9 +248,9 @@ void aSoundManager::loadList(const std::string& path, const std::string& group) 
             a_log("aSoundManager. Sound with name \"%s\" already loaded!", file.c_str());
             continue;
         }
-        jobs.take(i);
-        auto* sound = l.file.empty() ? new aSound(folder + file, volume)
-                                     : new aSound(folder + file, volume, std::move(read[i]));
+        ahead.take(i);
+        auto* sound = !ahead.reads(i) ? new aSound(folder + file, volume)
+                                      : new aSound(folder + file, volume, std::move(read[i]));
         if (m_masterVolume != 1.0f) {
             sound->setMasterVolume(m_masterVolume);
         }

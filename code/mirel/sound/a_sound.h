@@ -94,11 +94,10 @@ public:
     uint32_t getListSize(const std::string& path);
     // The threads a list's files are read and decoded on, the caller's
     // included (1: all on the caller's); by default as many as the machine
-    // gives, at most kMostLoadThreads. The sounds, the log lines and the
-    // progress calls come out the same, in the list's order, whatever the count.
-    static constexpr unsigned kMostLoadThreads = 4;
+    // gives, at most aListReadAhead::kMostThreads. The sounds, the log lines
+    // and the progress calls come out the same, in the list's order, whatever
+    // the count.
     void setLoadThreads(unsigned threads) { m_loadThreads = threads < 1 ? 1 : threads; }
-    unsigned getLoadThreads() const { return m_loadThreads; }
     void loadList(const std::string& path, const std::string& group = "");
     void unloadList(const std::string& path, const std::string& group = "");
 
@@ -114,9 +113,6 @@ public:
     void stopAll();
 
 private:
-    // Decoded sounds waiting for their turn hold at most about this much.
-    static constexpr size_t kHeldDecodeBytes = size_t(64) << 20;
-
     static std::string key(const std::string& name, const std::string& group);
     void openList(const std::string& path);
 

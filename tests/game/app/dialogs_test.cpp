@@ -147,12 +147,19 @@ TEST_F(DialogsTest, HelpPagesDependOnTheLevelAndTheRoom) {
     EXPECT_EQ(VisibleChild("buttons"), 1);
 }
 
-// A note a room put up closes when the player leaves the room for another
-// (the notebook's comment does not stay over the clue cards); a box that
-// leads on somewhere when it is closed stays.
-TEST_F(DialogsTest, ARoomsNotesCloseWhenThePlayerLeavesIt) {
+// A note stays until the player closes it, also when the player goes to
+// another room under it: the notebook's comment stays over the clue cards,
+// whose own note waits behind it.
+TEST_F(DialogsTest, ANoteStaysUntilItIsClosed) {
     BeginWithProfile();
-    StartChapterTwo();
+    data->WriteLevel(2, 600, 3, 2, {"harbour"});
+    StartGame();
+    g_currentSettings.level = 2;
+    g_levelCount = 2;
+    Game().LoadLevel(true, false, std::string());
+    harness->Step();
+    CloseBox();
+    harness->Step();
     CloseTip();
     ASSERT_TRUE(harness->Click("btn_evidroom"));
     ASSERT_EQ(Game().GetCurrentRoom(), Game().GetEvidenceRoom());
@@ -160,7 +167,6 @@ TEST_F(DialogsTest, ARoomsNotesCloseWhenThePlayerLeavesIt) {
     harness->Step();
     for (int i = 0; i < 5 && CloseBox(); ++i) {
     }
-    // A comment of the notebook on show, then the clue cards.
     ASSERT_TRUE(Game().ShowMessageBoxText("msgbox_comment", GameApp::ACTION_NONE, u"Crane's own books.",
                                           nullptr, nullptr));
     harness->Step();
@@ -168,22 +174,11 @@ TEST_F(DialogsTest, ARoomsNotesCloseWhenThePlayerLeavesIt) {
     ASSERT_TRUE(harness->Click("btn_cardroom"));
     harness->Step();
     ASSERT_EQ(Game().GetCurrentRoom(), Game().GetCardRoom());
-    EXPECT_FALSE(harness->Visible("msgbox_comment"));
+    EXPECT_TRUE(harness->Visible("msgbox_comment"));
+    EXPECT_EQ(FrontBox(), "msgbox_comment");
+    ASSERT_TRUE(CloseBox());
+    harness->Step();
     EXPECT_EQ(FrontBox(), "msgbox_text") << "the clue-card room's own note";
-    EXPECT_EQ(Game().GetMessageBoxes().size(), 1u);
-    // Its note goes too on the way back to the map.
-    ASSERT_TRUE(harness->Click("btn_map"));
-    harness->Step();
-    EXPECT_TRUE(Game().GetMessageBoxes().empty());
-    EXPECT_FALSE(harness->Visible("msgbox_text"));
-
-    // A room's "all found" leads on when it is closed: it stays.
-    EnterRoom("harbour");
-    ASSERT_TRUE(
-        Game().ShowMessageBox("msgbox_roomclear", GameApp::ACTION_ROOM_COMPLETED, "", nullptr, nullptr));
-    ASSERT_TRUE(harness->Click("btn_cardroom"));
-    harness->Step();
-    EXPECT_EQ(FrontBox(), "msgbox_roomclear");
 }
 
 TEST_F(DialogsTest, TheQueueShowsOneBoxAtATimeAndRunsTheLastActionOnce) {

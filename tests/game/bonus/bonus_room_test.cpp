@@ -5,6 +5,12 @@
 #include "bonus_test_support.h"
 
 #include "game/bonus/bonus_round_factory.h"
+#include "game/bonus/chocolates_puzzle.h"
+#include "game/bonus/circular_puzzle.h"
+#include "game/bonus/decode_letter.h"
+#include "game/bonus/memory_match.h"
+#include "game/bonus/open_safe.h"
+#include "game/bonus/open_trick_watch.h"
 #include "mirel/gfx/a_particle.h"
 #include "mirel/gui/gui_widget.h"
 #include "mirel/util/a_optionsfile.h"
@@ -33,25 +39,32 @@ protected:
 TEST_F(BonusRoomTest, TheFactoryHoldsExactlyTheEightPuzzlesAndFindsThemInAnyCase) {
     WriteBonusData(kLetterSection);
     Begin(false);
-    // Every puzzle of the game, by the names the level files use.
-    const std::map<std::string, std::string> expected = {{"AssembleLetter", "letter_assemble"},
-                                                         {"AssembleRadio", "radio"},
-                                                         {"ChocolatesPuzzle", "chocolates"},
-                                                         {"CircularPuzzle", "circular"},
-                                                         {"DecodeLetter", "letter_decode"},
-                                                         {"MemoryMatch", "memory"},
-                                                         {"OpenSafe", "safe"},
-                                                         {"OpenTrickWatch", "trick_watch"}};
-    std::set<std::string> names;
+    // Every puzzle of the game, by the names the level files use, made by its
+    // own creator.
+    struct Puzzle {
+        std::string puzzle;
+        BonusRoundFactory::Creator creator;
+    };
+    const std::map<std::string, Puzzle> expected = {
+        {"AssembleLetter", {"letter_assemble", &NewAssembleLetter}},
+        {"AssembleRadio", {"radio", &NewAssembleRadio}},
+        {"ChocolatesPuzzle", {"chocolates", &NewChocolatesPuzzle}},
+        {"CircularPuzzle", {"circular", &NewCircularPuzzle}},
+        {"DecodeLetter", {"letter_decode", &NewDecodeLetter}},
+        {"MemoryMatch", {"memory", &NewMemoryMatch}},
+        {"OpenSafe", {"safe", &NewOpenSafe}},
+        {"OpenTrickWatch", {"trick_watch", &NewOpenTrickWatch}}};
+    std::map<std::string, BonusRoundFactory::Creator> registered;
     for (const auto& entry : BonusRoundFactory::Instance().GetRegistry().getCreators())
-        names.insert(entry.first);
-    std::set<std::string> expectedNames;
-    for (const auto& entry : expected)
-        expectedNames.insert(entry.first);
-    EXPECT_EQ(names, expectedNames);
+        registered.insert(entry);
+    std::map<std::string, BonusRoundFactory::Creator> expectedCreators;
+    for (const auto& [name, entry] : expected)
+        expectedCreators.emplace(name, entry.creator);
+    EXPECT_EQ(registered, expectedCreators);
 
     const aOptionsFile level = LevelFile();
-    for (const auto& [name, puzzle] : expected) {
+    for (const auto& [name, entry] : expected) {
+        const std::string& puzzle = entry.puzzle;
         std::string upper = name;
         for (char& c : upper)
             c = a_toUpperAscii(c);

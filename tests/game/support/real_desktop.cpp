@@ -1,5 +1,7 @@
 #include "game/support/real_desktop.h"
 
+#include "support/xvfb_server.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -38,67 +40,9 @@ int ignoreXError(::Display*, XErrorEvent*) {
     return 0;
 }
 
-// The program's path on PATH (or in the usual folders), empty when missing.
-std::string findProgram(const std::string& name) {
-    std::string dirs = std::getenv("PATH") ? std::getenv("PATH") : "";
-    dirs += ":/usr/bin:/usr/local/bin:/bin";
-    std::stringstream list(dirs);
-    for (std::string dir; std::getline(list, dir, ':');) {
-        const std::string path = dir + "/" + name;
-        if (!dir.empty() && ::access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return std::string();
-}
-
-// Starts a program that dies with this process; output to the file (or nowhere).
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
-            const std::string& dir, const std::string& output, int keepFd = -1) {
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
-        ::_exit(1);
-    const int out = ::open(output.empty() ? "/dev/null" : output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out >= 0) {
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-    }
-    for (int fd = 3; fd < 256; ++fd)
-        if (fd != keepFd)
-            ::close(fd);
-    for (const auto& [name, value] : env) {
-        if (value.empty())
-            ::unsetenv(name.c_str());
-        else
-            ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0)
-        ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-}
-
-void end(pid_t& pid) {
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    pid = 0;
-}
+using xvfb::End;
+using xvfb::FindProgram;
+using xvfb::Spawn;
 
 // Waits for the condition, looking every 20 ms, for at most the given time.
 template <class Condition> bool waitFor(double seconds, Condition condition) {
@@ -156,11 +100,13 @@ uint64_t processTicks(pid_t pid) {
 
 // ---- desktop ----
 
+Desktop::Desktop() = default;
+
 Desktop::~Desktop() {
     if (m_x)
         XCloseDisplay(display(m_x));
-    end(m_windowManager);
-    end(m_server);
+    End(m_windowManager);
+    m_server.reset();
     if (!m_folder.empty()) {
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);
@@ -170,36 +116,17 @@ Desktop::~Desktop() {
 bool Desktop::Start(int width, int height, bool windowManager) {
     m_width = width;
     m_height = height;
-    const std::string xvfb = findProgram("Xvfb");
-    if (xvfb.empty() || findProgram("xdotool").empty() || (windowManager && findProgram("openbox").empty())) {
+    if (FindProgram("Xvfb").empty() || FindProgram("xdotool").empty() ||
+        (windowManager && FindProgram("openbox").empty())) {
         m_why = "Xvfb, xdotool or openbox is not installed";
         return false;
     }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        m_why = "no pipe";
+    m_server = std::make_unique<xvfb::XvfbServer>();
+    if (!m_server->Start(width, height)) {
+        m_why = m_server->Why();
         return false;
     }
-    // Without -noreset the server resets whenever its last client leaves.
-    m_server =
-        spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-               std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp", "-noreset"},
-              {}, "", "", fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 30000) > 0) {
-        char c;
-        if (::read(fds[0], &c, 1) != 1 || c == '\n')
-            break;
-        number += c;
-    }
-    ::close(fds[0]);
-    if (number.empty()) {
-        m_why = "Xvfb did not start";
-        return false;
-    }
-    m_display = ":" + number;
+    m_display = m_server->Display();
     XSetErrorHandler(ignoreXError);
     if (!waitFor(30, [&] { return (m_x = XOpenDisplay(m_display.c_str())) != nullptr; })) {
         m_why = "the X server takes no clients";
@@ -230,7 +157,7 @@ bool Desktop::Start(int width, int height, bool windowManager) {
                                          " <keyboard><keybind key=\"A-F4\"><action name=\"Close\"/></keybind>"
                                          "</keyboard>\n"
                                          "</openbox_config>\n";
-    m_windowManager = spawn({findProgram("openbox"), "--config-file", folder + "/rc.xml"},
+    m_windowManager = Spawn({FindProgram("openbox"), "--config-file", folder + "/rc.xml"},
                             {{"DISPLAY", m_display}, {"HOME", folder}, {"XDG_CONFIG_HOME", folder}}, "", "");
     const Atom selection = XInternAtom(x, ("WM_S" + std::to_string(DefaultScreen(x))).c_str(), False);
     if (!waitFor(30, [&] { return XGetSelectionOwner(x, selection) != 0; })) {
@@ -319,7 +246,7 @@ Game::Game(const Desktop& desktop, std::string programDir, std::string userRoot,
       m_title(std::move(title)) {}
 
 Game::~Game() {
-    end(m_pid);
+    End(m_pid);
 }
 
 bool Game::Start() {
@@ -331,7 +258,7 @@ bool Game::Start() {
     const std::string suppressions = m_userRoot + "lsan.supp";
     std::ofstream(suppressions) << "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\n";
     const char* lsan = std::getenv("LSAN_OPTIONS");
-    m_pid = spawn({m_programDir + "game"},
+    m_pid = Spawn({m_programDir + "game"},
                   {{"DISPLAY", m_desktop.Display()},
                    {"HOME", m_userRoot + "home"},
                    {"XDG_DATA_HOME", m_userRoot + "data"},

@@ -10,9 +10,14 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace xvfb {
+class XvfbServer;
+} // namespace xvfb
 
 namespace realdesktop {
 
@@ -23,7 +28,7 @@ struct Geometry {
 
 class Desktop {
 public:
-    Desktop() = default;
+    Desktop();
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -51,7 +56,7 @@ public:
 
 private:
     void* m_x = nullptr; // the Display of this server
-    pid_t m_server = 0;
+    std::unique_ptr<xvfb::XvfbServer> m_server;
     pid_t m_windowManager = 0;
     std::string m_display;
     std::string m_why;

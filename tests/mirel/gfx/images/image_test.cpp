@@ -1,6 +1,7 @@
 // Images on the headless device: formats, loading failures, shared bodies,
 // pixel access, drawing geometry and effects.
 
+#include "fixtures/rle_bmp.h"
 #include "mirel/gfx/a_imagedecode.h"
 #include "mirel/gfx/images/image_test_env.h"
 
@@ -94,6 +95,47 @@ TEST_F(ImageTest, JngDispatchAndDecode) {
     EXPECT_FALSE(bad.hasTexture());
     EXPECT_TRUE(log.has("Texture \"" + three + "\" load failed (unknown image format)"));
     EXPECT_FALSE(log.contains("createFromMNG"));
+}
+
+// A read ahead of its turn claims a picture's pixels before the decoder
+// makes them: every decoder asks for width x height words, and gives up,
+// making nothing, when the claim answers that the picture is no longer
+// wanted.
+TEST_F(ImageTest, EveryDecoderClaimsItsPixelsFirstAndGivesUpWhenRefused) {
+    const Picture pic = solid(6, 4, 0xFF3070B0);
+    const struct {
+        const char* name;
+        content::Bytes bytes;
+    } files[] = {
+        {"c.jpg", content::writeJpeg(pic)},
+        {"c.png", content::writePng(pic)},
+        {"c.bmp", content::writeBmp24(pic)},
+        {"c.tga", content::writeTga(pic)},
+        {"c.jng", content::writeJng(pic)},
+        {"rle.bmp",
+         bmpfix::runLength(6, 4, 8, {0xFF3070B0}, {6, 0, 0, 0, 6, 0, 0, 0, 6, 0, 0, 0, 6, 0, 0, 1})},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = write(file.name, file.bytes);
+        std::vector<size_t> asked;
+        for (bool wanted : {true, false}) {
+            asked.clear();
+            const aImageFile read = a_readImageFile(path, [&](size_t bytes) {
+                asked.push_back(bytes);
+                return wanted;
+            });
+            ASSERT_FALSE(asked.empty());
+            EXPECT_EQ(asked.front(), size_t(6 * 4 * 4));
+            EXPECT_EQ(read.decoded, wanted) << read.error;
+            if (wanted) {
+                EXPECT_EQ(read.picture.pixels.size(), size_t(6 * 4));
+            } else {
+                EXPECT_EQ(read.error, kNotWanted);
+                EXPECT_EQ(read.heldBytes(), 0u);
+            }
+        }
+    }
 }
 
 TEST_F(ImageTest, LoadFailuresAreLogged) {

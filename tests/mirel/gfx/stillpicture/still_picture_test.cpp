@@ -26,7 +26,6 @@ TEST_F(StillPictureTest, DrawsItsAreaAgainOnlyUnderItsKeyAndState) {
     std::vector<uint32_t> painted(device()->backBuffer(), device()->backBuffer() + 64 * 64);
     aStillPicture still;
     still.take(aRect(8, 4, 32, 40), {1, 2});
-    ASSERT_TRUE(still.holds());
     clearTo(0xFF102030u);
     EXPECT_FALSE(still.draw({1, 3}));
     EXPECT_FALSE(still.draw({1}));
@@ -58,8 +57,9 @@ TEST_F(StillPictureTest, DrawsItsAreaAgainOnlyUnderItsKeyAndState) {
         EXPECT_TRUE(still.draw({1, 2}));
     }
     still.forget();
-    EXPECT_FALSE(still.holds());
+    clearTo(0xFF102030u);
     EXPECT_FALSE(still.draw({1, 2}));
+    EXPECT_EQ(px(20, 20), 0xFF102030u);
 }
 
 TEST_F(StillPictureTest, TakesNothingOffTheBackBufferOrUnderATint) {
@@ -68,11 +68,16 @@ TEST_F(StillPictureTest, TakesNothingOffTheBackBufferOrUnderATint) {
     for (const aRect& area :
          {aRect(40, 0, 30, 10), aRect(0, 60, 10, 8), aRect(-1, 0, 4, 4), aRect(0, 0, 0, 4)}) {
         still.take(area, {7});
-        EXPECT_FALSE(still.holds()) << area.x << "," << area.y << " " << area.width << "x" << area.height;
+        EXPECT_FALSE(still.draw({7})) << area.x << "," << area.y << " " << area.width << "x" << area.height;
     }
+    // Taken under a tint, it holds nothing to draw once the tint is gone.
     m_server->setGlobalColor(1.0f, 1.0f, 1.0f, 0.5f);
     still.take(aRect(0, 0, 8, 8), {7});
-    EXPECT_FALSE(still.holds());
+    m_server->setGlobalColor(1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_FALSE(still.draw({7}));
+    // The same area untinted is kept.
+    still.take(aRect(0, 0, 8, 8), {7});
+    EXPECT_TRUE(still.draw({7}));
 }
 
 TEST_F(StillPictureTest, ReadsWhatAPictureCovers) {
