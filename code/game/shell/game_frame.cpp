@@ -124,6 +124,7 @@ int GameApp::update() {
     if (m_mode != MODE_MAP && m_mapAmbience && m_mapAmbience->isRunning())
         m_mapAmbience->stop();
     UpdateScenePlayer(dt);
+    ShowWaitingBox();
 
     if (m_mode == MODE_TITLE)
         UpdateTitle();
