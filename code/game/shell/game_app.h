@@ -134,6 +134,8 @@ public:
     void ShowWaitingBox();
     // The help window that waited for the message boxes.
     void OpenWaitingHelp();
+    // Hides the arrow while a puzzle draws what the player holds as the pointer.
+    void UpdatePointer();
     void UpdateCurrentRoom();
     void UpdateLevelClock();
     void UpdateTitle();
