@@ -3,6 +3,7 @@
 // check, counting per level and per game, and the saved counters.
 
 #include "game_test_support.h"
+#include "mirel/gui/server/recording_widget.h"
 #include "mirel/gui/statictext/widget_test_support.h"
 #include "mirel/gui/stylebutton/styles_support.h"
 #include "mirel/sound/sound_test_support.h"
@@ -34,7 +35,8 @@ constexpr const char* kLayout =
     "  widget close\n  {\n   AreaRect 170 30 20 16\n  }\n"
     "  widget dont_show\n  {\n   AreaRect 10 30 20 16\n"
     "   widget dont_show_auto_check\n   {\n    AreaRect 0 0 16 16\n    Static 1\n   }\n  }\n"
-    " }\n}\n";
+    " }\n}\n"
+    "widget under\n{\n AreaRect 600 500 100 50\n}\n";
 
 const uint32_t kStyleColours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
 
@@ -59,13 +61,18 @@ protected:
                                             h.WriteFile("tips.ini", tipsFile));
     }
     GUI::Widget* W(const std::string& name) { return h.Find(name); }
+    // Three frames (move, press, release), each with the tips' update after
+    // the GUI's, as in the game.
     void Click(int32_t x, int32_t y) {
         h.SetCursor(x, y);
         h.Frame(0.0f, false);
+        tips->Update(0.0f);
         h.SetButton(0, true);
         h.Frame(0.0f, false);
+        tips->Update(0.0f);
         h.SetButton(0, false);
         h.Frame(0.0f, false);
+        tips->Update(0.0f);
     }
     // A point of the balloon that none of its children covers.
     void ClickBalloon() {
@@ -227,11 +234,42 @@ TEST_F(TipTest, AfterCloseAnywhereTimeAClickAnywhereCloses) {
     for (int i = 0; i < 10; ++i)
         tips->Update(0.5f);
     EXPECT_FLOAT_EQ(tips->GetTimer(), 2.5f); // held at F + C
-    Click(900, 700);                         // "game_tip" itself
+    Click(900, 700);                         // beside the balloon
     EXPECT_FLOAT_EQ(tips->GetTimer(), -0.5f);
     tips->Update(0.6f);
     EXPECT_FALSE(tips->IsTipShown());
     Click(900, 700); // no tip: nothing happens
+}
+
+TEST_F(TipTest, OnlyTheBalloonTakesClicksTheRestGoOnToWhatLiesUnder) {
+    GUI::Widget* under = W("under");
+    ASSERT_NE(under, nullptr);
+    int clicks = 0;
+    guitest::OnEvent(under, GUI::Widget::EventClick, [&](const GUI::EventArgs&) {
+        ++clicks;
+        return true;
+    });
+    ASSERT_TRUE(tips->ShowTip(300, 300, "hint"));
+    W("game_tip")->MoveToFront(); // over "under", as a tip is over the screen
+    tips->Update(0.25f);
+    // While the balloon cannot yet be closed by a click anywhere, a click
+    // beside it still reaches the widget under it, and the tip stays.
+    Click(650, 520);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(tips->IsTipShown());
+    EXPECT_FLOAT_EQ(tips->GetTimer(), 0.25f);
+    // A click on the balloon is the balloon's.
+    ClickBalloon();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(tips->IsOnBalloon(W("balloon")->GetAbsoluteX() + 5, W("balloon")->GetAbsoluteY() + 5));
+    EXPECT_FALSE(tips->IsOnBalloon(650, 520));
+    // Once it may be closed anywhere, the click beside it closes it and counts below.
+    for (int i = 0; i < 6; ++i)
+        tips->Update(0.5f);
+    Click(650, 520);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FLOAT_EQ(tips->GetTimer(), -0.5f);
+    EXPECT_FALSE(tips->IsOnBalloon(650, 520));
 }
 
 TEST_F(TipTest, WithoutFadeTimeTheBalloonComesAndGoesAtOnce) {

@@ -118,6 +118,12 @@ void BonusRoom::Draw() {
     m_titleImage->drawAt(x, y, (bonusvalues::AlphaByte(t) << 24) | 0xFFFFFFu, scale, 0.0f, nullptr);
 }
 
+bool BonusRoom::PuzzleDrawsPointer() const {
+    if (!m_puzzle || m_showTitle || (m_confirmDialog && m_confirmDialog->IsVisible(true)))
+        return false;
+    return m_puzzle->DrawsPointer();
+}
+
 void BonusRoom::Update(float dt) {
     Room::Update(dt);
     if (m_showTitle) {

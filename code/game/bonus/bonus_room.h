@@ -48,6 +48,8 @@ public:
     // it when the level goal leads here.
     void SetShowTitle(bool on) { m_showTitle = on; }
     bool IsShowingTitle() const { return m_showTitle; }
+    // The puzzle's own pointer shows (no dialog of the room over it).
+    bool PuzzleDrawsPointer() const;
     BonusRound* GetPuzzle() const { return m_puzzle.get(); }
     bool IsFinished() const { return m_finished; }
 

@@ -56,6 +56,8 @@ public:
     virtual void PlayFinishSound();
     virtual void StopFinishSound();
     virtual bool HasHint() const { return false; }
+    // The puzzle draws what the player holds as the pointer: the game hides its own.
+    virtual bool DrawsPointer() const { return false; }
     virtual void UseHint() = 0;
     // Puts the puzzle into its solved state.
     virtual void Solve() { m_completed = true; }

@@ -214,6 +214,17 @@ void ChocolatesPuzzle::UpdateKnife(float dt, int32_t mx, int32_t my, bool presse
         bonusvalues::Play(m_soundTestFalse);
 }
 
+bool ChocolatesPuzzle::DrawsPointer() const {
+    if (!m_ordered || !m_knifeTaken || m_completed)
+        return false;
+    // Over the panel the knife lies under it: the arrow shows there.
+    const aInputServer* input = Input();
+    int32_t mx = 0, my = 0;
+    if (input)
+        input->getMousePos(mx, my);
+    return mx >= kPictureLeft;
+}
+
 void ChocolatesPuzzle::DrawCandy(const Candy& candy, float x, float y) const {
     if (m_shadows)
         m_shadows->drawRectAtInt(int16_t(x + 3.0f), int16_t(y + 3.0f), candy.picture, kWhite);

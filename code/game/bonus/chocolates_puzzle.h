@@ -34,6 +34,8 @@ public:
     static constexpr float kSwapTime = 0.3f;
     // Seconds every candy must lie in place before the box counts as ordered.
     static constexpr float kSettleTime = 0.5f;
+    // The puzzle's picture starts here, right of the panel.
+    static constexpr int32_t kPictureLeft = 179;
     static constexpr int32_t kKnifeStartX = 729;
     static constexpr int32_t kKnifeStartY = 655;
     // The held knife's handle point and blade tip, from its top-left corner.
@@ -57,6 +59,8 @@ public:
     void Show() override;
     void OnCompleted() override;
     void UseHint() override {}
+    // The knife in hand over the picture is the pointer.
+    bool DrawsPointer() const override;
     // The box in order, the knife in the hiding candy.
     void Solve() override;
 

@@ -225,8 +225,11 @@ void EvidenceRoom::Enter(aSound* defaultSound) {
     }
     if (!toClick && shown > 0)
         toClick = m_buttons[0];
+    m_clueTipAt = nullptr;
+    m_entering = true;
     if (toClick)
         ClickEntry(toClick);
+    m_entering = false;
     for (size_t i = shown; i < m_buttons.size(); ++i)
         m_buttons[i]->SetVisible(false);
     if (!m_shown && m_app)
@@ -234,6 +237,18 @@ void EvidenceRoom::Enter(aSound* defaultSound) {
                               nullptr);
     if (m_visitCount == 1 && m_app)
         m_app->ShowGameHelp();
+    // Without a box the clue's tip shows at once; else when they are closed.
+    if (m_app && !m_app->IsPopupActive())
+        ShowClueTip();
+}
+
+void EvidenceRoom::ShowClueTip() {
+    GUI::Widget* at = m_clueTipAt;
+    m_clueTipAt = nullptr;
+    TipManager* tips = m_app ? m_app->GetTipManager() : nullptr;
+    if (at && tips)
+        tips->ShowTip(at->GetAbsoluteX() + at->GetWidth() / 4, at->GetAbsoluteY(),
+                      "evidence_room_click_clue");
 }
 
 void EvidenceRoom::Leave(aSound* defaultSound) {
@@ -250,6 +265,10 @@ bool EvidenceRoom::ShowEnterTip() {
     TipManager* tips = m_app->GetTipManager();
     if (m_app->IsPopupActive() || (tips && tips->IsTipShown()))
         return false;
+    if (m_clueTipAt) {
+        ShowClueTip();
+        return true;
+    }
     if (!m_shown && !m_entries.empty() && !m_buttons.empty() && tips) {
         const CrossButton* first = m_buttons[0];
         tips->ShowTip(first->GetAbsoluteX() + first->GetWidth() / 2,
@@ -303,10 +322,9 @@ void EvidenceRoom::ShowEvidence(const std::string& picture) {
             first = child;
     }
     HideTip();
-    TipManager* tips = m_app ? m_app->GetTipManager() : nullptr;
-    if (first && tips)
-        tips->ShowTip(first->GetAbsoluteX() + first->GetWidth() / 4, first->GetAbsoluteY(),
-                      "evidence_room_click_clue");
+    m_clueTipAt = first;
+    if (!m_entering)
+        ShowClueTip();
 }
 
 bool EvidenceRoom::OnRegionClick(const GUI::EventArgs& args) {

@@ -71,6 +71,8 @@ public:
     bool AddEvidence(const std::string& text);
     void RemoveEvidence(const std::string& text);
     void ShowEvidence(const std::string& picture);
+    // The tip at the first clue of the picture on show, when one waits.
+    void ShowClueTip();
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
     const std::vector<Record>& GetRecords() const { return m_records; }
@@ -98,6 +100,10 @@ private:
     std::vector<Record> m_records;
     std::string m_current;
     GUI::Widget* m_shown = nullptr;
+    // The tip at the picture's first clue waits for the boxes of the entry
+    // (the help on the first visit) to close; it shows at the clue then.
+    bool m_entering = false;
+    GUI::Widget* m_clueTipAt = nullptr;
     std::vector<std::string> m_toAdd;
     std::vector<std::string> m_toDelete;
     // The large drawing of the last comment box, kept while the box may show it.

@@ -126,6 +126,12 @@ public:
 
     // ---- frame ----
     void UpdateLevel();
+    // The front message box once the story scene that held it back is over.
+    void ShowWaitingBox();
+    // The help window that waited for the message boxes.
+    void OpenWaitingHelp();
+    // Hides the arrow while a puzzle draws what the player holds as the pointer.
+    void UpdatePointer();
     void UpdateCurrentRoom();
     void UpdateLevelClock();
     void UpdateTitle();
@@ -312,6 +318,10 @@ protected:
     ClueCard* m_pendingClueCard = nullptr;
     std::list<MessageBoxEntry> m_messageBoxes;
     uint32_t m_messageBoxAction = ACTION_NONE;
+    // The front box waits, hidden, for the story scene on show to end.
+    bool m_boxWaitsForScene = false;
+    // The help window waits for the message boxes to close.
+    bool m_helpWaits = false;
     std::vector<uint32_t> m_helpPages;
 
 private:

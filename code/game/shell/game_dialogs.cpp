@@ -260,6 +260,13 @@ bool GameApp::ShowMessageBox(const std::string& name, uint32_t action, const std
 
 void GameApp::DisplayMessageBox(const MessageBoxEntry& entry) {
     GUI::StaticImage* box = entry.box;
+    // One box at a time, over its own screen: not over a story page.
+    if (IsScenePlaying()) {
+        box->SetVisible(false);
+        m_boxWaitsForScene = true;
+        return;
+    }
+    m_boxWaitsForScene = false;
     GUI::Widget* image = box->FindChild("image");
     GUI::Widget* text = box->FindChild("text");
     if (image && entry.picture) {
@@ -297,6 +304,9 @@ void GameApp::DisplayMessageBox(const MessageBoxEntry& entry) {
     }
     if (entry.sound)
         entry.sound->play(false, -1.0f, -2.0f);
+    // One box at a time: a tip on show would stay above the box.
+    if (m_tipManager)
+        m_tipManager->HideTip();
     raiseAndShow(box);
     m_guiServer->SetMouseCursor("default");
 }
@@ -310,8 +320,24 @@ bool GameApp::CloseMessageBox() {
         DisplayMessageBox(m_messageBoxes.front());
         return true;
     }
+    m_boxWaitsForScene = false;
     RunMessageBoxAction(m_messageBoxAction);
+    OpenWaitingHelp();
     return true;
+}
+
+void GameApp::ShowWaitingBox() {
+    if (!m_boxWaitsForScene || IsScenePlaying())
+        return;
+    m_boxWaitsForScene = false;
+    if (!m_messageBoxes.empty())
+        DisplayMessageBox(m_messageBoxes.front());
+}
+
+void GameApp::OpenWaitingHelp() {
+    if (m_helpWaits && m_messageBoxes.empty() && m_mode != MODE_TITLE)
+        ShowGameHelp();
+    m_helpWaits = false;
 }
 
 void GameApp::ShowPendingClueCard(uint32_t action) {
@@ -656,6 +682,11 @@ bool GameApp::OnConfirmSaveExit(const GUI::EventArgs& args) {
 void GameApp::ShowGameHelp() {
     if (!m_gameHelp)
         return;
+    // One box at a time: the help opens when the message boxes on show are read.
+    if (!m_messageBoxes.empty() && m_mode != MODE_TITLE) {
+        m_helpWaits = true;
+        return;
+    }
     m_helpPages = {0, 2};
     size_t position = 0;
     if (m_currentRoom && m_currentRoom == m_cardRoom)
@@ -666,6 +697,8 @@ void GameApp::ShowGameHelp() {
             position = m_helpPages.size() - 1;
     }
     setTag(m_gameHelp, int32_t(position));
+    if (m_tipManager)
+        m_tipManager->HideTip();
     raiseAndShow(m_gameHelp);
     ShowHelpPage();
 }

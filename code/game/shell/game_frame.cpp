@@ -74,7 +74,18 @@ std::u16string truncated(std::u16string text, size_t length) {
 
 } // namespace
 
+void GameApp::UpdatePointer() {
+    if (!m_inputServer)
+        return;
+    const bool puzzleHolds = m_mode == MODE_ROOM && m_bonusRoom && m_currentRoom == m_bonusRoom &&
+                             !m_paused && !m_menuOpen && !IsPopupActive() && !IsScenePlaying() &&
+                             m_bonusRoom->PuzzleDrawsPointer();
+    m_inputServer->setCursorHidden(puzzleHolds);
+}
+
 int GameApp::update() {
+    // The pointer of the frame drawn last: a puzzle's tool in hand, or the arrow.
+    UpdatePointer();
     m_frameTime = m_gameTimer.getDelta();
     if (m_frameTime > kMaxFrameTime) {
         m_frameTime = 0.0f;
@@ -123,6 +134,7 @@ int GameApp::update() {
     if (m_mode != MODE_MAP && m_mapAmbience && m_mapAmbience->isRunning())
         m_mapAmbience->stop();
     UpdateScenePlayer(dt);
+    ShowWaitingBox();
 
     if (m_mode == MODE_TITLE)
         UpdateTitle();

@@ -9,6 +9,7 @@
 #include "game/screens/title_screen.h"
 #include "game/shell/game_app.h"
 #include "mirel/base/a_utf.h"
+#include "mirel/gui/gui_staticimage.h"
 #include "mirel/gui/gui_widget.h"
 
 void GameApp::CreateSplashScreens(const std::string& settingsFile) {
@@ -99,6 +100,11 @@ void GameApp::PlayScene(const std::string& name, bool allowSkip) {
     m_sceneName = name;
     if (m_scenePlayer)
         m_scenePlayer->PlayScene(name, allowSkip);
+    // A box on show waits for the scene's end, hidden under nothing.
+    if (IsScenePlaying() && !m_messageBoxes.empty() && !m_boxWaitsForScene) {
+        m_messageBoxes.front().box->SetVisible(false);
+        m_boxWaitsForScene = true;
+    }
 }
 
 void GameApp::CreateCreditsRoll(const std::string& group, const std::string& file) {

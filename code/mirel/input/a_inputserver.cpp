@@ -294,6 +294,13 @@ void aInputServer::setCursor(aSprite* sprite, uint16_t hotX, uint16_t hotY) {
     m_hotY = hotY;
 }
 
+void aInputServer::setCursorHidden(bool hidden) {
+    if (hidden == m_cursorHidden)
+        return;
+    m_cursorHidden = hidden;
+    refreshCursor();
+}
+
 void aInputServer::setSystemCursor(int32_t id) {
     if (m_host) {
         m_host->setCursorSprite(nullptr);

@@ -103,7 +103,11 @@ public:
     // A sprite cursor with its hot spot (see the source for the repeat rule).
     void setCursor(aSprite* sprite, uint16_t hotX, uint16_t hotY);
     void setSystemCursor(int32_t id);
-    bool isCursorShown() const { return m_cursorVisible; }
+    bool isCursorShown() const { return m_cursorVisible && !m_cursorHidden; }
+    // The game draws its own pointer (a tool it holds): neither the sprite
+    // cursor nor the system one shows over the picture until it is let go.
+    void setCursorHidden(bool hidden);
+    bool isCursorHidden() const { return m_cursorHidden; }
     uint16_t getHotSpotX() const { return m_hotX; }
     uint16_t getHotSpotY() const { return m_hotY; }
 
@@ -132,6 +136,7 @@ private:
     bool m_swallowed[KEY_COUNT] = {};
     aRawMouseState m_mouseState;
     bool m_cursorVisible = true;
+    bool m_cursorHidden = false;
     uint16_t m_hotX = 0;
     uint16_t m_hotY = 0;
     int32_t m_mouseX = 0;

@@ -124,12 +124,16 @@ TEST_F(DialogsTest, HelpPagesDependOnTheLevelAndTheRoom) {
     CloseTip(); // the evidence room's introduction
     ASSERT_TRUE(harness->Click("btn_evidroom"));
     ASSERT_EQ(Game().GetCurrentRoom(), Game().GetEvidenceRoom());
-    // The first visit opens the help itself, over the empty notebook's message.
+    // The first visit opens the help itself, one box at a time: first the
+    // empty notebook's message, then, when it is closed, the help.
+    EXPECT_EQ(FrontBox(), "msgbox_text");
+    EXPECT_FALSE(harness->Visible("gamehelp"));
+    ASSERT_TRUE(CloseBox());
+    harness->Step();
     EXPECT_TRUE(harness->Visible("gamehelp"));
     harness->Click("ok");
     harness->Step();
-    CloseBox();
-    harness->Step();
+    EXPECT_FALSE(Game().IsPopupActive());
     Game().ShowGameHelp();
     EXPECT_EQ(Game().GetHelpPages(), (std::vector<uint32_t>{0, 2, 1}));
     EXPECT_EQ(VisibleChild("pages"), 1);

@@ -172,3 +172,28 @@ TEST_F(RoomsTest, DayAndNightButtonsShowTheRoomOfTheLevel) {
     EXPECT_FALSE(harness->Find("hall")->IsVisible(true));
     EXPECT_TRUE(harness->Find("hall_night")->IsVisible(true));
 }
+
+TEST_F(RoomsTest, AClickOnTheMapRightAfterTheGreetingCounts) {
+    // Tips that fade in and take a click anywhere only after a while, as the
+    // game's own do: the clock's tip opens as the greeting closes.
+    data->WriteShell();
+    data->Text("tips.ini", "[General]\nFadeTime=0.3\nCloseAnywhereTime=1.5\n"
+                           "[clock]\nTimesPerLevel=1\nLevelsCount=1\n[evidence_room_intro]\n");
+    Begin(false);
+    ASSERT_TRUE(harness->Visible("create_new_profile"));
+    harness->TypeText("Mara");
+    ASSERT_TRUE(harness->Click("btn_ok"));
+    harness->Step();
+    StartGame();
+    harness->Step();
+    ASSERT_EQ(FrontBox(), "msgbox_text");
+    ASSERT_TRUE(CloseBox());
+    ASSERT_TRUE(IsTipShown()) << "the clock's tip";
+    // Cards, then a room: each click counts at once.
+    ASSERT_TRUE(harness->Click("btn_cardroom"));
+    EXPECT_EQ(Game().GetCurrentRoom(), Game().GetCardRoom());
+    ASSERT_TRUE(harness->Click("btn_cardroom_b"));
+    EXPECT_EQ(Game().GetMode(), GameApp::MODE_MAP);
+    ClickRoom("harbour");
+    EXPECT_EQ(Game().GetCurrentRoom(), Game().FindRoom("harbour"));
+}

@@ -248,3 +248,23 @@ TEST_F(StoryAndCreditsTest, CreditsRollFromTheTitle) {
 }
 
 } // namespace
+
+// One box at a time, over its own screen: a message put up while a story
+// scene plays waits for its end.
+TEST_F(StoryAndCreditsTest, AMessageBoxWaitsForTheStorySceneOnShow) {
+    Write("arrival");
+    BeginWithProfile("Mara", false);
+    StartGame();
+    ASSERT_TRUE(Game().IsScenePlaying());
+    ASSERT_TRUE(Settled());
+    ASSERT_TRUE(Game().ShowMessageBox("msgbox_text", GameApp::ACTION_NONE, "", nullptr, nullptr));
+    harness->Step();
+    EXPECT_EQ(FrontBox(), "msgbox_text");
+    EXPECT_FALSE(harness->Visible("msgbox_text")) << "not over the story page";
+    ASSERT_TRUE(harness->Click("skip"));
+    ASSERT_TRUE(StepUntil([&] { return !Game().IsScenePlaying(); }));
+    harness->Step();
+    EXPECT_TRUE(harness->Visible("msgbox_text")) << "on the screen it belongs to";
+
+    ASSERT_TRUE(CloseBox());
+}

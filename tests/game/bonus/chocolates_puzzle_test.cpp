@@ -6,6 +6,7 @@
 
 #include "game/bonus/chocolates_puzzle.h"
 #include "mirel/gui/gui_widget.h"
+#include "mirel/input/a_inputserver.h"
 
 #include <set>
 
@@ -190,6 +191,43 @@ TEST_F(ChocolatesTest, OrderedByTheMouseThenCutWithTheKnife) {
     harness->Step();
     EXPECT_EQ(FrontBox(), "msgbox_completed");
     EXPECT_TRUE(Playing("chocolates_test_true"));
+}
+
+TEST_F(ChocolatesTest, WhileTheKnifeIsHeldTheKnifeIsThePointer) {
+    aInputServer* input = Game().GetInputServer();
+    ASSERT_NE(input, nullptr);
+    Order();
+    harness->RunFor(0.6f);
+    ASSERT_TRUE(box->IsOrdered());
+    ASSERT_TRUE(CloseBox());
+    harness->Step();
+    EXPECT_TRUE(input->isCursorShown()) << "the knife lies: the arrow takes it";
+    harness->ClickAt(729 + 50, 655 + 20);
+    ASSERT_TRUE(box->IsKnifeTaken());
+    harness->MoveTo(500, 400);
+    harness->Steps(2);
+    EXPECT_FALSE(input->isCursorShown()) << "the knife in hand is the pointer";
+    EXPECT_EQ(box->GetKnifeX(), 500 - 95);
+    // Over the panel the knife lies under it: the arrow is back there.
+    harness->MoveTo(100, 400);
+    harness->Steps(2);
+    EXPECT_TRUE(input->isCursorShown());
+    // The menu over the puzzle takes the arrow.
+    ASSERT_TRUE(harness->Click("btn_menu"));
+    harness->Steps(2);
+    ASSERT_TRUE(Game().IsMenuOpen());
+    harness->MoveTo(500, 400);
+    harness->Steps(2);
+    EXPECT_TRUE(input->isCursorShown());
+    ASSERT_TRUE(harness->Click("resume"));
+    harness->Steps(2);
+    ASSERT_FALSE(Game().IsMenuOpen());
+    EXPECT_FALSE(input->isCursorShown());
+    // The cut that finds the key lets the knife go.
+    harness->ClickAt(362 + 200, 184 + 200);
+    ASSERT_TRUE(box->IsCompleted());
+    harness->Steps(2);
+    EXPECT_TRUE(input->isCursorShown());
 }
 
 TEST_F(ChocolatesTest, SolvePutsEveryCandyInPlaceAndTheKnifeInTheHiddenOne) {

@@ -45,7 +45,11 @@ protected:
         WriteTestRoom(data->data);
         WriteSharedRoomData(data->data);
         const gametest::Bytes tips = gametest::ReadBytes(data->Data("tips.ini"));
-        data->Text("tips.ini", std::string(tips.begin(), tips.end()) + RoomTips());
+        std::string tipsText(tips.begin(), tips.end());
+        const std::string times = "FadeTime=0\nCloseAnywhereTime=0\n";
+        if (!tipTimes.empty() && tipsText.find(times) != std::string::npos)
+            tipsText.replace(tipsText.find(times), times.size(), tipTimes);
+        data->Text("tips.ini", tipsText + RoomTips());
         data->Text("levels/01.ini", "[General]\nTime=600\nHintsCount=" + std::to_string(hints) +
                                         "\nRandomLeft=0\n" + TestRoomSection("harbour", levelExtra));
         harness = std::make_unique<gametest::GameHarness>(data->home, root + "user/");
@@ -125,6 +129,8 @@ protected:
     SpyRoom* Room() { return dynamic_cast<SpyRoom*>(Game().FindRoom("harbour")); }
     gametest::SteppedGame& Game() { return harness->Game(); }
 
+    // The tips' fade and close-anywhere times, when not the fixture's (0, 0).
+    std::string tipTimes;
     std::string root;
     std::unique_ptr<gametest::FixtureTree> data;
     std::unique_ptr<gametest::GameHarness> harness;

@@ -147,3 +147,34 @@ TEST_F(SampleRoomTest, EveryRoomOfEveryChapterLoadsAFullList) {
         room.UnloadResources();
     }
 }
+
+// The fishing hook of the quay is a thin thing: it is picked up where a
+// player sees it, by its lead, by its eye and by its bend, not by its lead alone.
+TEST_F(SampleRoomTest, TheQuaysHookIsPickedUpWhereverItShows) {
+    Begin(5, [](std::string& level) {
+        const size_t section = level.find("[Room.harbour]");
+        ASSERT_NE(section, std::string::npos);
+        const size_t must = level.find("MustBeItems = ", section);
+        ASSERT_NE(must, std::string::npos);
+        level.insert(must + 14, "tackle, ");
+    });
+    CloseAll();
+    Game().GotoRoom("harbour");
+    harness->Steps(2);
+    CloseAll();
+    SpyRoom* room = Room("harbour");
+    ASSERT_NE(room, nullptr);
+    ASSERT_NE(room->FindItem("tackle", true), nullptr);
+    SpyObject* hook = room->FindObjectByName("hook", true);
+    ASSERT_NE(hook, nullptr);
+    ASSERT_EQ(hook->GetX(), 296.0f);
+    ASSERT_EQ(hook->GetY(), 472.0f);
+    // The lead, the right side of the eye, the shank and the bend.
+    for (auto [x, y] : {std::pair{307, 487}, std::pair{312, 500}, std::pair{306, 510}, std::pair{312, 519}}) {
+        EXPECT_EQ(gametest::TopObjectAt(*room, x, y), hook) << x << "," << y;
+        harness->ClickAt(x, y);
+        EXPECT_EQ(room->GetDraggedObject(), hook) << "picked up at " << x << "," << y;
+        harness->ClickAt(900, 80); // not into the box: put back
+        CloseAll();
+    }
+}
