@@ -54,6 +54,10 @@ protected:
     // Parses one file; `top` starts from a clean state, otherwise (an include)
     // the pending line, the open blocks and the defines carry on.
     void parseFile(const std::string& path, bool top);
+    // Ends the load under way: no further line or include is read (a
+    // derived class that takes no more calls it rather than have the rest
+    // read for nothing).
+    void stopLoad() { m_stopped = true; }
 
 private:
     void parseLines(const std::string& path, aStringList& lines, bool top);
