@@ -9,6 +9,7 @@
 #include "mirel/gui/gui_keys.h"
 #include "mirel/gui/gui_server.h"
 #include "mirel/gui/gui_widget.h"
+#include "mirel/platform/window/a_platform_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,8 @@ std::u16string nameCharacters(std::vector<const aFont*> fonts) {
     return chars;
 }
 
-// Keys the name box or its dialog acts on, and keys that only change others.
+// Keys the name box or its dialog acts on, keys that only change others, and
+// the key of the screenshot, which is no try at a letter.
 bool isNameBoxKey(uint32_t key) {
     switch (key) {
     case ProfilesManager::KEY_ENTER:
@@ -114,6 +116,7 @@ bool isNameBoxKey(uint32_t key) {
     case GUI::Editbox::KEY_END:
     case GUI::Editbox::KEY_LEFT:
     case GUI::Editbox::KEY_RIGHT:
+    case A_KEY_SYSRQ: // the screenshot's key
         return true;
     default:
         return GUI::IsModifierOrLockKey(key);
