@@ -578,18 +578,21 @@ TEST_F(ProfilesPasteTest, TheNameBoxTakesWhatTheFileStoresAndTheFontDrawsAndRefu
     Press(A_KEY_LSHIFT); // a key that only changes others
     EXPECT_TRUE(refused->IsVisible());
     Press(A_KEY_BACK);
-    EXPECT_FALSE(refused->IsVisible()) << "gone once the name changes";
-    Press(A_KEY_NUMPAD1); // types nothing here
-    EXPECT_TRUE(refused->IsVisible());
     Type("m");
-    EXPECT_FALSE(refused->IsVisible());
+    EXPECT_TRUE(refused->IsVisible()) << "the line stays while the dialog is open, so that it is seen";
     EXPECT_EQ(name->GetText(), u"Zo ngstrm");
-
-    // What the box takes beyond ASCII goes into the file as code-page bytes and comes back the same.
+    // A key that types nothing here shows it as well.
     Press(A_KEY_ESCAPE); // first run: "Player" made
     ASSERT_TRUE(profiles->Open(false));
     Click(In("profiles_list", "new_profile"));
     EXPECT_FALSE(refused->IsVisible()) << "the dialog opens without it";
+    Press(A_KEY_NUMPAD1);
+    EXPECT_TRUE(refused->IsVisible());
+    Press(A_KEY_ESCAPE);
+
+    // What the box takes beyond ASCII goes into the file as code-page bytes and comes back the same.
+    Click(In("profiles_list", "new_profile")); // the list is still open
+    EXPECT_FALSE(refused->IsVisible());
     Paste(u"\u00abBo\u00bb \u2013 \u20ac");
     Press(A_KEY_RETURN);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Player", "\xab"
@@ -644,16 +647,16 @@ TEST_F(ProfilesTest, TheNameIsWhatTheKeyboardLayoutTyped) {
     // key of its own, is refused with the line under the box.
     typeOn({{A_KEY_LBRACKET, 0}, {A_KEY_E, U'\u00ea'}});
     EXPECT_TRUE(refused->IsVisible());
-    typeOn({{A_KEY_BACK, 0}});
+    EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"Zoe Marchand");
+    Press(A_KEY_RETURN);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Zoe Marchand"});
+    ASSERT_TRUE(profiles->Open(false));
+    Click(In("profiles_list", "new_profile"));
     EXPECT_FALSE(refused->IsVisible());
     h.window->typeText(U"\u00eb");
     h.Frame(0.02f, false);
     EXPECT_TRUE(refused->IsVisible());
-    EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"Zoe Marchan");
-    typeOn({{A_KEY_D, U'd'}});
-    EXPECT_FALSE(refused->IsVisible());
-    Press(A_KEY_RETURN);
-    EXPECT_EQ(Names(), std::vector<std::string>{"Zoe Marchand"});
+    EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"");
 }
 
 } // namespace

@@ -394,7 +394,6 @@ bool ProfilesManager::OnDialogButton(const GUI::EventArgs& args) {
 }
 
 bool ProfilesManager::OnNameChanged(const GUI::EventArgs&) {
-    m_editedThisKey = true;
     if (m_okButton && m_nameEditbox)
         m_okButton->SetEnabled(hasNonBlank(m_nameEditbox->GetText()));
     return true;
@@ -405,16 +404,14 @@ bool ProfilesManager::OnNameKey(const GUI::EventArgs& args) {
     if (!e)
         return true;
     // The box has handled the key. One that typed nothing and is none of the
-    // keys the box or the dialog act on (nor a shortcut) is refused as well;
-    // the line stays until a key changes the name.
+    // keys the box or the dialog act on (nor a shortcut) is refused as well.
+    // The line stays while the dialog is open: a typist's next letter comes
+    // a tenth of a second later, too soon for a line that went with it.
     const bool typedNothing =
         e->character == 0 && !isNameBoxKey(e->key) && (e->modifiers & (GUI::MOD_CTRL | GUI::MOD_ALT)) == 0;
     if (m_refusedThisKey || typedNothing)
         ShowRefusal(true);
-    else if (m_editedThisKey)
-        ShowRefusal(false);
     m_refusedThisKey = false;
-    m_editedThisKey = false;
     HandleNameKey(e->key);
     return true;
 }
