@@ -19,8 +19,9 @@ PACKAGES=(
   libsdl2-dev
   # splash library and desktop tests
   libx11-dev xvfb xauth
-  # the game in a real window: a window manager, and real X key and mouse events
-  openbox xdotool
+  # the game in a real window: a window manager, real X key and mouse events,
+  # and keyboard layouts other than the US one (setxkbmap)
+  openbox xdotool x11-xkb-utils
   # content tools: font rasterizing, SVG rendering, clip art, the game's
   # faces (sans, serif display, handwriting) and speech
   libfreetype-dev librsvg2-dev libcairo2-dev libxml2-dev openclipart-svg

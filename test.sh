@@ -67,10 +67,11 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
         fuzz_failed=1
         continue
       fi
-      # Inputs too large to fuzz from run once each, before the fuzzing.
+      # Inputs too large to fuzz from run once each, before the fuzzing:
+      # named one by one, as a folder of inputs would be cut at 1 MB each.
       if [ -d "build/fuzz/fuzz-regressions/$f" ] &&
-        ! "$exe" -runs=0 -rss_limit_mb=2048 -timeout=30 -artifact_prefix="build/fuzz/$f-" \
-          "build/fuzz/fuzz-regressions/$f" \
+        ! "$exe" -rss_limit_mb=2048 -timeout=30 -artifact_prefix="build/fuzz/$f-" \
+          "build/fuzz/fuzz-regressions/$f"/* \
           > "build/fuzz/$f-regressions.log" 2>&1; then
         echo "fuzz $f: FAILED on a regression input"
         tail -n 40 "build/fuzz/$f-regressions.log"

@@ -647,18 +647,21 @@ TEST_F(ProfilesPasteTest, TheNameBoxTakesWhatTheFileStoresAndTheFontDrawsAndRefu
     Press(A_KEY_LSHIFT); // a key that only changes others
     EXPECT_TRUE(refused->IsVisible());
     Press(A_KEY_BACK);
-    EXPECT_FALSE(refused->IsVisible()) << "gone once the name changes";
-    Press(A_KEY_NUMPAD1); // types nothing here
-    EXPECT_TRUE(refused->IsVisible());
     Type("m");
-    EXPECT_FALSE(refused->IsVisible());
+    EXPECT_TRUE(refused->IsVisible()) << "the line stays while the dialog is open, so that it is seen";
     EXPECT_EQ(name->GetText(), u"Zo ngstrm");
-
-    // What the box takes beyond ASCII goes into the file as code-page bytes and comes back the same.
+    // A key that types nothing here shows it as well.
     Press(A_KEY_ESCAPE); // first run: "Player" made
     ASSERT_TRUE(profiles->Open(false));
     Click(In("profiles_list", "new_profile"));
     EXPECT_FALSE(refused->IsVisible()) << "the dialog opens without it";
+    Press(A_KEY_NUMPAD1);
+    EXPECT_TRUE(refused->IsVisible());
+    Press(A_KEY_ESCAPE);
+
+    // What the box takes beyond ASCII goes into the file as code-page bytes and comes back the same.
+    Click(In("profiles_list", "new_profile")); // the list is still open
+    EXPECT_FALSE(refused->IsVisible());
     Paste(u"\u00abBo\u00bb \u2013 \u20ac");
     Press(A_KEY_RETURN);
     ASSERT_EQ(Names(), (std::vector<std::string>{"Player", "\xab"
@@ -670,6 +673,59 @@ TEST_F(ProfilesPasteTest, TheNameBoxTakesWhatTheFileStoresAndTheFontDrawsAndRefu
     EXPECT_EQ(Names(), (std::vector<std::string>{"Player", "\xab"
                                                            "Bo\xbb \x96 \x88"}));
     EXPECT_EQ(profiles->GetSaveFileName(profiles->GetProfiles()[1]), profiles->GetSaveFileName(bo));
+}
+
+// The name is what the player's keyboard layout typed: on an AZERTY layout
+// the keys at the US places of w, q and ; type z, a and m.
+TEST_F(ProfilesTest, TheNameIsWhatTheKeyboardLayoutTyped) {
+    struct Key {
+        uint8_t code;
+        char32_t typed;
+    };
+    const auto typeOn = [&](const std::vector<Key>& keys) {
+        for (const Key& k : keys) {
+            const bool shift = k.typed >= U'A' && k.typed <= U'Z';
+            if (shift)
+                h.SetKey(A_KEY_LSHIFT, true);
+            h.TypeKey(k.code, k.typed);
+            h.Frame(0.02f, false);
+            h.SetKey(k.code, false);
+            if (shift)
+                h.SetKey(A_KEY_LSHIFT, false);
+            h.Frame(0.02f, false);
+        }
+    };
+    Start();
+    ASSERT_TRUE(profiles->Open(true));
+    GUI::Widget* refused = In("create_new_profile", "refused");
+    typeOn({{A_KEY_W, U'Z'},
+            {A_KEY_O, U'o'},
+            {A_KEY_E, U'e'},
+            {A_KEY_SPACE, U' '},
+            {A_KEY_SEMICOLON, U'M'},
+            {A_KEY_Q, U'a'},
+            {A_KEY_R, U'r'},
+            {A_KEY_C, U'c'},
+            {A_KEY_H, U'h'},
+            {A_KEY_Q, U'a'},
+            {A_KEY_N, U'n'},
+            {A_KEY_D, U'd'}});
+    EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"Zoe Marchand");
+    EXPECT_FALSE(refused->IsVisible());
+    // A letter the name cannot hold, made with a dead key or typed with no
+    // key of its own, is refused with the line under the box.
+    typeOn({{A_KEY_LBRACKET, 0}, {A_KEY_E, U'\u00ea'}});
+    EXPECT_TRUE(refused->IsVisible());
+    EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"Zoe Marchand");
+    Press(A_KEY_RETURN);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Zoe Marchand"});
+    ASSERT_TRUE(profiles->Open(false));
+    Click(In("profiles_list", "new_profile"));
+    EXPECT_FALSE(refused->IsVisible());
+    h.window->typeText(U"\u00eb");
+    h.Frame(0.02f, false);
+    EXPECT_TRUE(refused->IsVisible());
+    EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"");
 }
 
 } // namespace

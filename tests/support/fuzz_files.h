@@ -25,6 +25,7 @@
 #include "mirel/file/a_fileserver.h"
 #include "support/fuzz_scratch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -90,21 +91,37 @@ public:
 
     // Splits the input and writes every part as a file; returns the parts.
     std::vector<std::string> write(const uint8_t* data, size_t size) {
-        std::vector<std::string> parts(1);
+        const std::vector<std::string_view> views = writeFiles(data, size);
+        return std::vector<std::string>(views.begin(), views.end());
+    }
+
+    // The same without a copy of the parts: views into the input.
+    // The separator is looked for, not each line, so that a large input
+    // costs little more than writing it.
+    std::vector<std::string_view> writeFiles(const uint8_t* data, size_t size) {
+        std::vector<std::string_view> parts;
         std::string_view text(reinterpret_cast<const char*>(data), size);
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            std::string_view line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            if (line == kSeparator)
-                parts.emplace_back();
-            else
-                parts.back().append(text.substr(start, std::min(end + 1, text.size()) - start));
-            start = end + 1;
+        size_t start = 0; // where the part under way begins
+        for (size_t at = text.find(kSeparator);; at = text.find(kSeparator, at + 1)) {
+            if (at == std::string_view::npos) {
+                parts.push_back(text.substr(start));
+                break;
+            }
+            // A whole line: at the start or after a line break, and ending
+            // the text or followed by one (a carriage return before it too).
+            size_t end = at + kSeparator.size();
+            if (end < text.size() && text[end] == '\r')
+                ++end;
+            const bool lineStart = at == 0 || text[at - 1] == '\n';
+            const bool lineEnd = end == text.size() || text[end] == '\n';
+            if (!lineStart || !lineEnd || at < start)
+                continue;
+            parts.push_back(text.substr(start, at - start));
+            start = std::min(end + 1, text.size());
+            if (end == text.size()) {
+                parts.push_back(std::string_view());
+                break;
+            }
         }
         for (size_t i = 0; i < parts.size(); ++i)
             m_folder.write(std::to_string(i), parts[i]);

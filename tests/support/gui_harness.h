@@ -149,6 +149,8 @@ public:
     void SetCursor(int32_t x, int32_t y) { window->setCursorClient(x, y); }
     void SetButton(int button, bool down) { window->setButton(button, down); }
     void SetKey(uint8_t scanCode, bool down) { window->setKey(scanCode, down); }
+    // A key goes down typing what the player's layout gives it (0: nothing).
+    void TypeKey(uint8_t scanCode, char32_t typed) { window->typeKey(scanCode, typed); }
     void SetToggled(aToggleKey key, bool on) { window->setToggled(key, on); }
     void TurnWheel(int32_t notches) { window->turnWheel(notches * 120); }
 

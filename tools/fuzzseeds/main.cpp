@@ -263,6 +263,32 @@ void largeTexts() {
     save("locale_file_fuzzer", "100-references-of-1mb.txt",
          bigRefs + "#--file--\n" + std::string(1 << 20, 't') + "\n");
 
+    // Scripts whose includes multiply a large part: a GUI script including a
+    // part of twenty thousand widgets a hundred times, and a block script
+    // including a part of two hundred thousand lines a thousand times.
+    std::string manyWidgets, widgetIncludes;
+    for (int i = 0; i < 20000; ++i)
+        manyWidgets += "statictext t" + std::to_string(i) + "\n{\n}\n";
+    for (int i = 0; i < 100; ++i)
+        widgetIncludes += "#include \"fz:1\"\n";
+    save("fuzz_gui_script", "100-includes-of-20000-widgets.agui",
+         widgetIncludes + "#--file--\n" + manyWidgets);
+    std::string manyLines, lineIncludes;
+    for (int i = 0; i < 200000; ++i)
+        manyLines += "a\n";
+    for (int i = 0; i < 1000; ++i)
+        lineIncludes += "#include \"fz:1\"\n";
+    save("util_script_fuzzer", "1000-includes-of-200000-lines.agui",
+         lineIncludes + "#--file--\n" + manyLines);
+
+    // A locale file of 200 MB, far over what the game reads.
+    std::string huge;
+    huge.reserve(200u << 20);
+    while (huge.size() < (200u << 20))
+        huge += "k = \"v\"\n";
+    save("locale_file_fuzzer", "200mb.txt", huge);
+    huge = std::string();
+
     // The same picture under two hundred names (folder spellings).
     std::string list;
     std::string prefix;
@@ -317,6 +343,29 @@ void largeTexts() {
     save("credits_file_fuzzer", "line-1m-letters.ini",
          credits + "T = \"" + std::string(1000000, 'A') + "\"\n");
     save("credits_file_fuzzer", "20000-letters.ini", credits + "T = \"" + letters + "\"\n");
+    // Six hundred screens of 32 lines of 100 letters, each screen's letters
+    // others than the screens' before it.
+    std::string screens = "[Global]\nHeapRect = 0 0 400 300\nIntervalMoveLetterFromHeap = 0\n"
+                          "IntervalMoveLetterToHeap = 0\nSpeedMoveLetterFromHeap = 1000000\n"
+                          "SpeedMoveLetterToHeap = 1000000\n";
+    std::string screenTexts;
+    char16_t next = 0x4E00;
+    for (int screen = 0; screen < 600; ++screen) {
+        screens += "[Screen" + std::to_string(screen) + "]\nTitle = s" + std::to_string(screen) + "_0\n";
+        for (int line = 0; line < 32; ++line) {
+            const std::string key = "s" + std::to_string(screen) + "_" + std::to_string(line);
+            if (line > 0)
+                screens += "Text = " + key + "\n";
+            std::string text;
+            for (int i = 0; i < 100; ++i, next = next < 0x9FA5 ? char16_t(next + 1) : char16_t(0x4E00)) {
+                text += char(0xE0 | (next >> 12));
+                text += char(0x80 | ((next >> 6) & 0x3F));
+                text += char(0x80 | (next & 0x3F));
+            }
+            screenTexts += key + " = \"" + text + "\"\n";
+        }
+    }
+    save("credits_file_fuzzer", "600-screens-of-distinct-letters.ini", screens + "[Texts]\n" + screenTexts);
 
     // A room of twenty thousand objects, and an item of ten thousand.
     std::string objects;

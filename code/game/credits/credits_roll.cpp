@@ -14,7 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <map>
+#include <vector>
 
 namespace {
 
@@ -160,13 +160,18 @@ void CreditsRoll::ReadFile(const std::string& path) {
 
 void CreditsRoll::FillHeap() {
     m_heap.Clear();
-    std::map<char16_t, size_t> most;
+    // Each character as many times as one screen needs it most, in the
+    // order of the characters: counted in tables indexed by the character,
+    // so that the fill costs time in proportion to the letters of the
+    // credits however many different ones they hold.
+    constexpr size_t kCodes = size_t(1) << 16;
+    std::vector<uint32_t> most(kCodes, 0), counts(kCodes, 0);
+    std::vector<char16_t> seen;
     for (const CreditsScreen& screen : m_screens) {
-        std::map<char16_t, size_t> counts;
-        auto count = [&counts](const std::u16string& line) {
+        auto count = [&counts, &seen](const std::u16string& line) {
             for (char16_t c : line) {
-                if (c != u' ')
-                    ++counts[c];
+                if (c != u' ' && counts[c]++ == 0)
+                    seen.push_back(c);
             }
         };
         count(screen.title);
@@ -174,17 +179,20 @@ void CreditsRoll::FillHeap() {
             count(line);
         for (const std::u16string& line : screen.names)
             count(line);
-        for (const auto& [c, n] : counts)
-            most[c] = std::max(most[c], n);
+        for (char16_t c : seen) {
+            most[c] = std::max(most[c], counts[c]);
+            counts[c] = 0;
+        }
+        seen.clear();
     }
-    for (const auto& [c, n] : most) {
-        for (size_t i = 0; i < n; ++i) {
+    for (size_t c = 0; c < kCodes; ++c) {
+        for (uint32_t i = 0; i < most[c]; ++i) {
             if (m_heap.GetCount() >= kMaxTiles) {
                 a_log("CreditsRoll::Start - more than %u letter tiles needed, the rest left out",
                       unsigned(kMaxTiles));
                 return;
             }
-            m_heap.Add(CLetter(c, uint8_t(a_rand() & 15)), false);
+            m_heap.Add(CLetter(char16_t(c), uint8_t(a_rand() & 15)), false);
         }
     }
 }

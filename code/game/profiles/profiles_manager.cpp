@@ -9,6 +9,7 @@
 #include "mirel/gui/gui_keys.h"
 #include "mirel/gui/gui_server.h"
 #include "mirel/gui/gui_widget.h"
+#include "mirel/platform/window/a_platform_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,8 @@ std::u16string nameCharacters(std::vector<const aFont*> fonts) {
     return chars;
 }
 
-// Keys the name box or its dialog acts on, and keys that only change others.
+// Keys the name box or its dialog acts on, keys that only change others, and
+// the key of the screenshot, which is no try at a letter.
 bool isNameBoxKey(uint32_t key) {
     switch (key) {
     case ProfilesManager::KEY_ENTER:
@@ -114,6 +116,7 @@ bool isNameBoxKey(uint32_t key) {
     case GUI::Editbox::KEY_END:
     case GUI::Editbox::KEY_LEFT:
     case GUI::Editbox::KEY_RIGHT:
+    case A_KEY_SYSRQ: // the screenshot's key
         return true;
     default:
         return GUI::IsModifierOrLockKey(key);
@@ -406,7 +409,6 @@ bool ProfilesManager::OnDialogButton(const GUI::EventArgs& args) {
 }
 
 bool ProfilesManager::OnNameChanged(const GUI::EventArgs&) {
-    m_editedThisKey = true;
     if (m_okButton && m_nameEditbox)
         m_okButton->SetEnabled(hasNonBlank(m_nameEditbox->GetText()));
     return true;
@@ -417,16 +419,14 @@ bool ProfilesManager::OnNameKey(const GUI::EventArgs& args) {
     if (!e)
         return true;
     // The box has handled the key. One that typed nothing and is none of the
-    // keys the box or the dialog act on (nor a shortcut) is refused as well;
-    // the line stays until a key changes the name.
+    // keys the box or the dialog act on (nor a shortcut) is refused as well.
+    // The line stays while the dialog is open: a typist's next letter comes
+    // a tenth of a second later, too soon for a line that went with it.
     const bool typedNothing =
         e->character == 0 && !isNameBoxKey(e->key) && (e->modifiers & (GUI::MOD_CTRL | GUI::MOD_ALT)) == 0;
     if (m_refusedThisKey || typedNothing)
         ShowRefusal(true);
-    else if (m_editedThisKey)
-        ShowRefusal(false);
     m_refusedThisKey = false;
-    m_editedThisKey = false;
     HandleNameKey(e->key);
     return true;
 }

@@ -14,7 +14,8 @@
 //     there are as many profiles at most as lines);
 //   "create_new_profile": "btn_ok" (Tag > 0), "btn_cancel" (Tag 0), "name"
 //     (the edit box; names are capped at kMaxNameLength bytes), "refused"
-//     (shown after a key or a pasted letter the box did not take);
+//     (shown after a key or a pasted letter the box did not take, until the
+//     dialog closes);
 //   "confirm_profile_delete": "btn_yes" (Tag not 0), "btn_no" (Tag 0), "name"
 //     (a text showing the name).
 // A missing widget is logged and its part of the dialogs does nothing.
@@ -130,7 +131,6 @@ private:
     float m_confirmNameSize = 0.0f; // the font size the layout gives the name in the question
     std::u16string m_nameCharacters;
     bool m_refusedThisKey = false; // the box refused a character during the key being handled
-    bool m_editedThisKey = false;  // the name changed during it
     bool m_recordTaken = false;    // the last load took a whole "<profiles>" record
     bool m_keepFile = false; // the file lies there refused and could not be kept aside: never written over
     std::vector<ProfileRecord> m_records;

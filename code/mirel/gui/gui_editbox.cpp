@@ -385,8 +385,12 @@ void Editbox::OnKeyDown(KeybEventArgs& e) {
                 if (!InsertChar(c) || life.expired())
                     break;
             }
+        } else if (e.character > 0xFFFF) {
+            // Beyond one UTF-16 unit: no font of the engine draws it.
+            WidgetEventArgs refused = recordOf(this);
+            OnCharRefused(refused);
         } else {
-            InsertChar(char16_t(static_cast<uint8_t>(e.character)));
+            InsertChar(char16_t(e.character));
         }
         break;
     }

@@ -58,8 +58,11 @@ struct MouseEventArgs : WidgetEventArgs {
 
 struct KeybEventArgs : WidgetEventArgs {
     uint32_t modifiers = 0;
-    uint32_t key = 0;   // key code 0..255
-    char character = 0; // printable character 32..126, 0 when none
+    uint32_t key = 0; // key code 0..255
+    // The character the key typed: the one the window system typed in the
+    // player's keyboard layout, or, where the system does not say,
+    // KeyToChar of the key and modifiers; 0 when none.
+    char32_t character = 0;
 };
 
 class SubscriberInterface {

@@ -250,9 +250,10 @@ int32_t Server::BeginWidgetSection(const aTokens& tokens) {
 
     if (m_scriptWidgets >= kMaxScriptWidgets) {
         if (!m_widgetsCapped)
-            a_log("Server - more than %u widgets, '%s' and later ones not made", unsigned(kMaxScriptWidgets),
-                  name.c_str());
+            a_log("Server - more than %u widgets, '%s' and the rest of the script not read",
+                  unsigned(kMaxScriptWidgets), name.c_str());
         m_widgetsCapped = true;
+        stopLoad();
         return SECTION_NONE;
     }
     Widget* widget = WidgetFactory::Instance().NewWidget(type, name);

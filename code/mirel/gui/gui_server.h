@@ -53,8 +53,8 @@ public:
     static constexpr uint32_t NO_BUTTON = 3;
     // The most widgets the scripts of one server make (the game's make a few
     // hundred; each costs kilobytes), and the most template lines they keep
-    // (a few dozen). Further widget sections are skipped and further template
-    // lines dropped, each with one log line.
+    // (a few dozen). A script that asks for more widgets is not read further,
+    // and further template lines are dropped, each with one log line.
     static constexpr size_t kMaxScriptWidgets = 10000;
     static constexpr size_t kMaxTemplateLines = 10000;
 
@@ -115,6 +115,8 @@ private:
     bool IsPressed(uint32_t state) const { return state >= 2; }
     void MakeMouseArgs(MouseEventArgs& args, Widget* target) const;
     void MakeKeyArgs(KeybEventArgs& args, uint32_t key, uint32_t modifiers) const;
+    // Text typed with no key of its own, to the focus widget as a key-down of key 0.
+    void TypeWithoutKey(char32_t character, uint32_t modifiers);
     void PressKey(uint32_t key, uint32_t modifiers);
     void ReleaseKey(uint32_t key, uint32_t modifiers);
     void UpdateHover();
@@ -158,6 +160,10 @@ private:
     int32_t m_dy = 0;
     float m_wheel = 0.0f;
     uint32_t m_modifiers = 0;
+    // Per key code, what its latest press typed, when the window system said
+    // (0: nothing); where it did not, the key table stands in.
+    char32_t m_keyCharacter[256] = {};
+    bool m_keyTyped[256] = {};
     bool m_keyDown[256] = {};
     float m_autoRepeatTimer = 0.0f;
     int32_t m_autoRepeatKey = -1;

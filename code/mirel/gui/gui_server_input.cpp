@@ -81,7 +81,18 @@ void Server::MakeKeyArgs(KeybEventArgs& args, uint32_t key, uint32_t modifiers) 
     args.widget = m_focusWidget;
     args.modifiers = modifiers;
     args.key = key;
-    args.character = KeyToChar(key, modifiers);
+    args.character = key < 256 && m_keyTyped[key] ? m_keyCharacter[key] : char32_t(KeyToChar(key, modifiers));
+}
+
+void Server::TypeWithoutKey(char32_t character, uint32_t modifiers) {
+    if (!Enabled(m_focusWidget))
+        return;
+    KeybEventArgs args;
+    args.widget = m_focusWidget;
+    args.modifiers = modifiers;
+    args.key = 0;
+    args.character = character;
+    m_focusWidget->OnKeyDown(args);
 }
 
 void Server::UpdateButtons() {
@@ -148,15 +159,15 @@ void Server::UpdateKeys() {
         if (m_keyDown[key] && !IsPressed(m_input->getKeyState(key)))
             ReleaseKey(key, m_modifiers);
     }
-    // While a mouse button is held a newly pressed key is not recorded at all.
-    if (m_pressedButton != NO_BUTTON)
-        return;
+    // While a mouse button is held a newly pressed key is not recorded at
+    // all; what it typed is, for when it is reported as held later.
+    const bool buttonHeld = m_pressedButton != NO_BUTTON;
 
     // The keys that went down since the last frame, in the order they went
     // down and with the shift, ctrl and alt of that moment, so that letters
     // typed within one frame reach an edit box as typed. A key that is still
     // flagged down was let go and pressed again in between: its widget sees
-    // the release first.
+    // the release first. Each press carries what the window system typed.
     constexpr uint32_t heldMods = MOD_SHIFT | MOD_CTRL | MOD_ALT;
     bool reported[256] = {};
     for (const aKeyPress& press : m_input->getKeyPresses()) {
@@ -168,11 +179,25 @@ void Server::UpdateKeys() {
             modifiers |= MOD_CTRL;
         if (press.modifiers & A_KEYMOD_ALT)
             modifiers |= MOD_ALT;
+        if (key == 0) {
+            if (press.character)
+                TypeWithoutKey(press.character, m_modifiers);
+            continue;
+        }
+        if (buttonHeld) {
+            m_keyTyped[key] = press.typed;
+            m_keyCharacter[key] = press.character;
+            continue;
+        }
         if (m_keyDown[key])
             ReleaseKey(key, modifiers);
+        m_keyTyped[key] = press.typed;
+        m_keyCharacter[key] = press.character;
         PressKey(key, modifiers);
         reported[key] = true;
     }
+    if (buttonHeld)
+        return;
     // Keys held from earlier frames and not reported yet (held through a
     // mouse button or a change of focus), in key-code order. A key reported
     // above counts as reported even when a handler cleared its flag.

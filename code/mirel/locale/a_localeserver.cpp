@@ -90,6 +90,12 @@ void aLocaleServer::parseFile(const std::string& path, const std::string& group)
 
 void aLocaleServer::parseBuffer(const std::string& path, const char* data, size_t size,
                                 const std::string& group) {
+    // No more than a string file the file server reads.
+    if (data && size > A_FILE_MAX_TEXT) {
+        a_log("aLocaleServer. File %s is larger than %u MB, not read", path.c_str(),
+              unsigned(A_FILE_MAX_TEXT >> 20));
+        return;
+    }
     aStringList list;
     list.parseBuffer(data, data ? size : 0);
     aLoadBudget references(aLoadBudget::kMaxFiles,

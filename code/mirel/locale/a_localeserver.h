@@ -38,6 +38,8 @@ public:
     // group is put before every key of the file.
     void loadFile(const std::string& path, const std::string& group = "");
     // Reads string-file text given in memory; `path` names it in messages.
+    // Text larger than the file server reads of a file (A_FILE_MAX_TEXT) is
+    // not read, with a log line.
     void parseBuffer(const std::string& path, const char* data, size_t size, const std::string& group = "");
 
     // A copy of the text; a missing key is logged and gives an empty text.

@@ -70,6 +70,7 @@ void aScriptLoader::loadBuffer(const std::string& path, const char* data, size_t
     m_budget.reset();
     m_budget.takeFile();
     m_budget.spend(data ? size : 0);
+    m_lines = 0;
     m_stopped = false;
     parseLines(path, list, true);
     m_files.clear();
@@ -80,6 +81,7 @@ void aScriptLoader::parseFile(const std::string& path, bool top) {
     if (top) {
         m_files.clear();
         m_budget.reset();
+        m_lines = 0;
         m_stopped = false;
     }
     aStringList list;
@@ -129,6 +131,12 @@ void aScriptLoader::parseLines(const std::string& path, aStringList& lines, bool
     int lineNo = 0;
     for (lines.begin(); !lines.isEnd() && !m_stopped; lines.next()) {
         ++lineNo;
+        if (++m_lines > kMaxLines) {
+            a_log("aScriptLoader::parseFile - more than %u lines, stopped in \"%s\", line %i",
+                  unsigned(kMaxLines), path.c_str(), lineNo);
+            m_stopped = true;
+            break;
+        }
         std::string line = lines.current();
         if (!expandMacros(line)) {
             a_log("aScriptLoader::parseFile - line too long after macros in \"%s\", line %i", path.c_str(),

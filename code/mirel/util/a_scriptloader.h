@@ -9,9 +9,11 @@
 // separated, or quoted) and hands blocks and lines to the derived class, which
 // gives them their meaning.
 //
-// One load reads at most aLoadBudget's files and bytes of text (the text its
-// macros add counted in) and then stops; blocks nested deeper than
-// kMaxBlockDepth are skipped whole.
+// One load reads at most aLoadBudget's files, kMaxText bytes of text (the
+// text its includes and macros add counted in) and kMaxLines lines, and then
+// stops with one log line: each line costs work of its own, so a short-lined
+// part included many times is bounded by its lines; blocks nested deeper
+// than kMaxBlockDepth are skipped whole.
 
 #include "mirel/util/a_loadbudget.h"
 
@@ -42,6 +44,10 @@ public:
     static constexpr int kMaxIncludeDepth = 32;
     // A block opened inside this many open blocks is skipped with everything in it.
     static constexpr size_t kMaxBlockDepth = 64;
+    // The most text and lines one load reads, its includes counted in (the
+    // game's scripts are some 50 KB and 2,500 lines).
+    static constexpr size_t kMaxText = size_t(16) << 20;
+    static constexpr size_t kMaxLines = 1000000;
 
 protected:
     virtual void onParseBegin(const std::string& path);
@@ -54,6 +60,10 @@ protected:
     // Parses one file; `top` starts from a clean state, otherwise (an include)
     // the pending line, the open blocks and the defines carry on.
     void parseFile(const std::string& path, bool top);
+    // Ends the load under way: no further line or include is read (a
+    // derived class that takes no more calls it rather than have the rest
+    // read for nothing).
+    void stopLoad() { m_stopped = true; }
 
 private:
     void parseLines(const std::string& path, aStringList& lines, bool top);
@@ -68,7 +78,8 @@ private:
     aTokens m_tokens;
     std::vector<void*> m_blocks;
     std::map<std::string, std::string> m_defines;
-    std::vector<std::string> m_files; // the files being read, outermost first
-    aLoadBudget m_budget;             // of the load under way
-    bool m_stopped = false;           // the budget ran out: the load reads no more lines
+    std::vector<std::string> m_files;                       // the files being read, outermost first
+    aLoadBudget m_budget{aLoadBudget::kMaxFiles, kMaxText}; // of the load under way
+    size_t m_lines = 0;                                     // lines read by the load under way
+    bool m_stopped = false; // the budget ran out: the load reads no more lines
 };

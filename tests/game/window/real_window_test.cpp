@@ -183,3 +183,20 @@ TEST_F(RealWindow, NamesTypedInAWindowAndInFullScreenAreStoredAsTyped) {
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Annabell Kemp", "Maximilian Barth", "Ottilie Moss"}))
         << m_game->Log();
 }
+
+// On a French keyboard layout the keys of a name lie elsewhere than on a US
+// one ("a" where a US "q" is): the name stored is the one typed.
+TEST_F(RealWindow, ANameTypedOnAFrenchLayoutIsStoredAsTyped) {
+    if (m_desktop.Run("command -v setxkbmap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_EQ(m_desktop.Run("setxkbmap fr"), 0);
+    ASSERT_TRUE(m_game->Start());
+    ASSERT_TRUE(m_game->WaitForWindow(kStart)) << "no window";
+    ASSERT_TRUE(m_game->WaitForLog("GUI script 'data:gui/main.agui' parsing finished", 1, kStart));
+    OpenNameDialog({{kQuietX, kQuietY}});
+    TypeName("Zoe Marchand");
+    ASSERT_TRUE(m_game->Key("Return"));
+    EXPECT_TRUE(m_game->WaitForLog("Created new profile \"Zoe Marchand\"", 1, kWait)) << m_game->Log();
+    EXPECT_EQ(m_game->Close(kWait), 0);
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Zoe Marchand"}) << m_game->Log();
+}

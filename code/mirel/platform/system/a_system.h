@@ -97,7 +97,7 @@ struct aSystemFacts {
     std::string userName;
     int memoryLoad = 0; // percent of physical memory in use
     uint64_t physFreeKB = 0, physTotalKB = 0;
-    uint64_t virtFreeKB = 0, virtTotalKB = 0; // commit limit and what is left of it
+    uint64_t virtFreeKB = 0, virtTotalKB = 0; // the process's address space and what is unused of it
     uint64_t swapUsedKB = 0, swapTotalKB = 0;
     std::vector<aDriveFacts> drives;
 };
@@ -110,5 +110,12 @@ std::string a_osNameFrom(const std::string& osRelease, const std::string& sysnam
 const char* a_driveKindOf(const std::string& fileSystem);
 // Memory facts from the text of /proc/meminfo (fields left 0 when missing).
 void a_memoryFactsFrom(const std::string& meminfo, aSystemFacts& facts);
+// The process's virtual address space, from the text of /proc/self/maps and
+// /proc/self/status and the address-space limit in bytes (RLIM_INFINITY when
+// none): its size is the limit, or else the user part of the address space
+// (the highest mapping's end rounded up to a power of two), and what is free
+// of it is that size less the process's own (VmSize). Left 0 when unknown.
+void a_addressSpaceFrom(const std::string& maps, const std::string& status, uint64_t limitBytes,
+                        aSystemFacts& facts);
 // The report lines, in order, from the facts (the program path is passed in).
 std::vector<std::string> a_systemReportLines(const aSystemFacts& facts, const std::string& programPath);

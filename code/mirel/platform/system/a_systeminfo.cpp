@@ -1,5 +1,6 @@
 #include "mirel/platform/system/a_system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <pwd.h>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -109,7 +111,7 @@ const char* a_driveKindOf(const std::string& fs) {
 }
 
 void a_memoryFactsFrom(const std::string& meminfo, aSystemFacts& f) {
-    uint64_t total = 0, avail = 0, freeMem = 0, swapTotal = 0, swapFree = 0, commitLimit = 0, committed = 0;
+    uint64_t total = 0, avail = 0, freeMem = 0, swapTotal = 0, swapFree = 0;
     bool haveAvail = false;
     std::istringstream in(meminfo);
     std::string key;
@@ -134,10 +136,6 @@ void a_memoryFactsFrom(const std::string& meminfo, aSystemFacts& f) {
             swapTotal = value;
         else if (key == "SwapFree")
             swapFree = value;
-        else if (key == "CommitLimit")
-            commitLimit = value;
-        else if (key == "Committed_AS")
-            committed = value;
     }
     if (!haveAvail) {
         avail = freeMem;
@@ -150,8 +148,37 @@ void a_memoryFactsFrom(const std::string& meminfo, aSystemFacts& f) {
     f.memoryLoad = total ? static_cast<int>((total - avail) * 100 / total) : 0;
     f.swapTotalKB = swapTotal;
     f.swapUsedKB = swapTotal >= swapFree ? swapTotal - swapFree : 0;
-    f.virtTotalKB = commitLimit;
-    f.virtFreeKB = commitLimit > committed ? commitLimit - committed : 0;
+}
+
+void a_addressSpaceFrom(const std::string& maps, const std::string& status, uint64_t limitBytes,
+                        aSystemFacts& f) {
+    uint64_t top = 0;
+    std::istringstream lines(maps);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned long long from = 0, to = 0;
+        // The kernel's own pages mapped into every process ([vsyscall]) lie
+        // in the upper half, outside the user part.
+        if (std::sscanf(line.c_str(), "%llx-%llx", &from, &to) == 2 && to > from && to <= (1ull << 63))
+            top = std::max<uint64_t>(top, to);
+    }
+    uint64_t total = 0;
+    if (limitBytes != uint64_t(RLIM_INFINITY)) {
+        total = limitBytes;
+    } else if (top) {
+        total = 1;
+        while (total < top)
+            total <<= 1;
+    }
+    uint64_t used = 0;
+    std::istringstream fields(status);
+    while (std::getline(fields, line)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line.c_str(), "VmSize: %llu", &kb) == 1)
+            used = kb;
+    }
+    f.virtTotalKB = total / 1024;
+    f.virtFreeKB = f.virtTotalKB > used ? f.virtTotalKB - used : 0;
 }
 
 aSystemFacts a_readSystemFacts() {
@@ -183,6 +210,10 @@ aSystemFacts a_readSystemFacts() {
     }
 
     a_memoryFactsFrom(readText("/proc/meminfo"), f);
+    rlimit limit{};
+    const uint64_t limitBytes =
+        ::getrlimit(RLIMIT_AS, &limit) == 0 ? uint64_t(limit.rlim_cur) : RLIM_INFINITY;
+    a_addressSpaceFrom(readText("/proc/self/maps"), readText("/proc/self/status"), limitBytes, f);
 
     std::istringstream mounts(readText("/proc/self/mounts"));
     std::string line;

@@ -56,10 +56,22 @@ enum : uint8_t {
 
 // One key going down: its scan code and the A_KEYMOD_* keys held at that
 // moment, so that a letter typed with shift in a frame where shift was also
-// let go still reads as shifted.
+// let go still reads as shifted; and the character the window system typed
+// for it in the player's keyboard layout.
+//
+// `typed` tells whether the window system says what the press typed. When it
+// does, `character` is that character, or 0 when the press typed nothing (a
+// dead key waiting for the next one, a shortcut with Ctrl or Alt, a key of no
+// character). When it does not (a backend without text input), `character`
+// is 0 and the engine's own table of key positions stands in.
+//
+// A press of scan code 0 is text that came with no key of its own (an input
+// method's, or a character the layout has no key for).
 struct aKeyPress {
     uint8_t scanCode = 0;
     uint8_t modifiers = 0;
+    bool typed = false;
+    char32_t character = 0;
     bool operator==(const aKeyPress&) const = default;
 };
 

@@ -5,7 +5,9 @@
 
 #include "mirel/platform/window/a_platform_input.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class aWindowInputDevice;
@@ -17,25 +19,67 @@ class aWindowInputDevice;
 // down reads as down at the next read even when it was let go before (no
 // press is lost between frames), and the presses are listed in their order
 // (at most A_MAX_KEY_PRESSES).
+//
+// A backend whose window system types text reports a key going down first
+// and the text it typed after it, as two events: the text pairs with the
+// press right before it, so that each press carries the one character it
+// typed. Text that follows no press awaiting it (an input method's, or the
+// rest of a text of several characters) is listed as a press of its own with
+// scan code 0. The text of a press that types nothing (a shortcut, the
+// system's key repeat) is dropped.
 class aKeyLatch {
 public:
-    // A key went down; listed unless it is the system's key repeat.
-    void press(uint8_t code, uint8_t modifiers, bool repeat = false) {
+    // What a press types.
+    enum class Text : uint8_t {
+        Table,   // the backend types no text (the engine's table stands in)
+        Follows, // the window system's text for the press follows, if any
+        Nothing, // the press types nothing, whatever text follows
+    };
+
+    // A key went down; listed unless it is the system's key repeat (whose
+    // text is dropped: the engine repeats keys itself).
+    void press(uint8_t code, uint8_t modifiers, bool repeat = false, Text text = Text::Table) {
         m_down[code] = 0x80;
         m_latched[code] = 0x80;
-        if (!repeat && m_presses.size() < A_MAX_KEY_PRESSES)
-            m_presses.push_back(aKeyPress{code, modifiers});
+        m_awaiting = repeat || text == Text::Nothing ? DROP : NONE;
+        if (repeat || m_presses.size() >= A_MAX_KEY_PRESSES)
+            return;
+        m_presses.push_back(aKeyPress{code, modifiers, text != Text::Table, 0});
+        if (text == Text::Follows)
+            m_awaiting = m_presses.size() - 1;
+    }
+    // A key the engine has no code for went down: not listed, and the text
+    // it types is a press of its own.
+    void pressUnknown() { m_awaiting = NONE; }
+    // The window system typed text (the characters of one text event).
+    void type(const std::u32string& text) {
+        size_t i = 0;
+        if (m_awaiting == DROP) {
+            i = text.size();
+        } else if (m_awaiting != NONE && !text.empty()) {
+            m_presses[m_awaiting].character = text[0];
+            i = 1;
+        }
+        m_awaiting = NONE;
+        for (; i < text.size() && m_presses.size() < A_MAX_KEY_PRESSES; ++i)
+            m_presses.push_back(aKeyPress{0, 0, true, text[i]});
     }
     // A key went up.
-    void release(uint8_t code) { m_down[code] = 0; }
+    void release(uint8_t code) {
+        m_down[code] = 0;
+        m_awaiting = NONE;
+    }
     bool isDown(uint8_t code) const { return m_down[code] != 0; }
     // Every key went up.
     void releaseAll() {
         for (uint8_t& k : m_down)
             k = 0;
+        m_awaiting = NONE;
     }
     // The key bytes (0x80: down now or went down since the last read) and
-    // the presses since the last read; forgets what went down.
+    // the presses since the last read; forgets what went down. Text that
+    // comes after the read for a press listed before it is a press of its
+    // own at the next read, so it is neither lost nor typed twice.
     void read(uint8_t keys[256], std::vector<aKeyPress>& presses) {
         for (int i = 0; i < 256; ++i) {
             keys[i] = m_down[i] | m_latched[i];
@@ -43,6 +87,8 @@ public:
         }
         presses.swap(m_presses);
         m_presses.clear();
+        if (m_awaiting != DROP)
+            m_awaiting = NONE;
     }
     // The focus was lost: nothing that went down before counts (keys still
     // held stay down until they go up).
@@ -50,12 +96,17 @@ public:
         for (uint8_t& k : m_latched)
             k = 0;
         m_presses.clear();
+        m_awaiting = NONE;
     }
 
 private:
+    static constexpr size_t NONE = SIZE_MAX;     // no press awaits text
+    static constexpr size_t DROP = SIZE_MAX - 1; // the text that follows is dropped
+
     uint8_t m_down[256] = {};
     uint8_t m_latched[256] = {};
     std::vector<aKeyPress> m_presses;
+    size_t m_awaiting = NONE; // the index of the press the next text belongs to, NONE or DROP
 };
 
 // What a backend window provides to its devices.

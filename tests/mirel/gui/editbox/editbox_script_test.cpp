@@ -117,4 +117,90 @@ TEST_F(EditboxScriptTest, LettersTypedWithinOneFrameKeepTheirOrder) {
     }
 }
 
+// On a window system that types text the box takes what the player's
+// keyboard layout typed for each key, not what the key's place means on a US
+// keyboard; the table stands in only where the system says nothing.
+TEST_F(EditboxScriptTest, TakesWhatTheKeyboardLayoutTyped) {
+    constexpr uint8_t Q = 0x10, W = 0x11, E = 0x12, ONE = 0x02, LBRACKET = 0x1A, OEM_102 = 0x56;
+    h.LoadScript("editbox name\n{\n AreaRect 10 10 300 20\n MaxLength 40\n AllowCopyPaste 1\n}\n");
+    auto* box = h.FindAs<GUI::Editbox>("name");
+    ASSERT_TRUE(box);
+    static int refused;
+    refused = 0;
+    GUI::_freeBinder onRefused([](const GUI::EventArgs&) {
+        ++refused;
+        return true;
+    });
+    GUI::ScopedConnection connection = box->SubscribeEvent(GUI::Editbox::EventCharRefused, &onRefused);
+    std::u16string allowed = u"\u00ea\u00eb\u4e00";
+    for (char16_t c = 32; c < 127; ++c)
+        allowed += c;
+    box->SetAllowedChars(allowed);
+    h.server->SetFocus(box);
+    // Each key typed alone: down with its text, a frame, up, a frame.
+    const auto tap = [&](uint8_t key, char32_t typed, bool shift = false) {
+        if (shift)
+            h.SetKey(SHIFT, true);
+        h.TypeKey(key, typed);
+        h.Frame();
+        h.SetKey(key, false);
+        if (shift)
+            h.SetKey(SHIFT, false);
+        h.Frame();
+    };
+    // An AZERTY layout: Q types a, A types q, W types z, shift with 1 types
+    // 1 (and 1 alone &), the key beside left shift <.
+    tap(Q, U'a');
+    tap(KEY_A, U'q');
+    tap(W, U'z');
+    tap(Q, U'A', true);
+    tap(ONE, U'&');
+    tap(ONE, U'1', true);
+    tap(OEM_102, U'<');
+    // A dead key types nothing; the next key types the letter it made.
+    tap(LBRACKET, 0);
+    tap(E, U'\u00ea');
+    // Text with no key (an input method's).
+    h.window->typeText(U"\u00eb\u4e00");
+    h.Frame();
+    EXPECT_EQ(box->GetText(), u"aqzA&1<\u00ea\u00eb\u4e00");
+    EXPECT_EQ(refused, 0);
+    // A character beyond what one UTF-16 unit holds is refused, and said so.
+    h.window->typeText(U"\U0001F600");
+    h.Frame();
+    EXPECT_EQ(box->GetText(), u"aqzA&1<\u00ea\u00eb\u4e00");
+    EXPECT_EQ(refused, 1);
+
+    // Held, the key repeats what it typed.
+    box->SetText(u"");
+    h.TypeKey(Q, U'a');
+    for (int i = 0; i < 30; ++i)
+        h.Frame();
+    h.SetKey(Q, false);
+    h.Frame();
+    EXPECT_GT(box->GetText().size(), 3u);
+    EXPECT_EQ(box->GetText(), std::u16string(box->GetText().size(), u'a'));
+
+    // A key that goes down while a mouse button is held is reported once the
+    // button is let go, with what it typed.
+    box->SetText(u"");
+    h.SetButton(0, true);
+    h.Frame();
+    h.TypeKey(W, U'z');
+    h.Frame();
+    h.SetButton(0, false);
+    h.Frame();
+    h.SetKey(W, false);
+    h.Frame();
+    EXPECT_EQ(box->GetText(), u"z");
+
+    // Shortcuts keep their keys: Ctrl with V pastes, though the layout typed nothing.
+    clipboard.setUnicodeText(u"xy");
+    h.SetKey(CTRL, true);
+    tap(KEY_V, 0);
+    h.SetKey(CTRL, false);
+    h.Frame();
+    EXPECT_EQ(box->GetText(), u"zxy");
+}
+
 } // namespace

@@ -160,23 +160,26 @@ TEST_F(ScriptTest, ScriptsNestedTooDeepKeepTheTreeShallow) {
 }
 
 TEST_F(ScriptTest, ScriptsMakeABoundedNumberOfWidgets) {
-    // Widgets cost kilobytes each: past the limit their sections are skipped
-    // whole, over every script of the server, with one log line.
+    // Widgets cost kilobytes each: past the limit over every script of the
+    // server, the script is not read further (nothing after it is made,
+    // however much follows), with one log line.
     const size_t limit = GUI::Server::kMaxScriptWidgets;
     std::string text;
     for (size_t i = 0; i < limit - 1; ++i)
         text += "widget w" + std::to_string(i) + "\n{\n}\n";
     h.LoadScript(text);
     EXPECT_EQ(h.Root()->GetChildCount(), limit - 1);
-    h.LoadScript("widget last\n{\n Tag 3\n}\nwidget over\n{\n widget inside\n {\n }\n}\nwidget more\n{\n}\n");
+    h.LoadScript("widget last\n{\n Tag 3\n}\nwidget over\n{\n widget inside\n {\n }\n}\nwidget more\n{\n}\n"
+                 "style late\n{\n}\n");
     EXPECT_EQ(h.Root()->GetChildCount(), limit);
     ASSERT_NE(h.Find("last"), nullptr);
     EXPECT_EQ(h.Find("last")->GetTag(), 3);
     EXPECT_EQ(h.Find("over"), nullptr);
     EXPECT_EQ(h.Find("inside"), nullptr);
     EXPECT_EQ(h.Find("more"), nullptr);
-    EXPECT_EQ(log.count("Server - more than 10000 widgets, 'over' and later ones not made"), 1u);
+    EXPECT_EQ(log.count("Server - more than 10000 widgets, 'over' and the rest of the script not read"), 1u);
     EXPECT_FALSE(log.contains("'more'"));
+    EXPECT_EQ(h.server->GetStyle("late"), nullptr);
 }
 
 TEST_F(ScriptTest, TemplatesKeepABoundedNumberOfLines) {

@@ -1,6 +1,6 @@
-// Arbitrary bytes as a locale string file; lines "#--file--" split the
-// input into the text files its entries may name as "fz:1", "fz:2", ...
-// (support/fuzz_files.h).
+// Arbitrary bytes as a locale string file, read from its file as the game
+// reads one; lines "#--file--" split the input into the text files its
+// entries may name as "fz:1", "fz:2", ... (support/fuzz_files.h).
 #include "mirel/locale/a_localeserver.h"
 
 #include "support/fuzz_files.h"
@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     static FuzzFiles files("locale");
-    const std::vector<std::string> parts = files.write(data, size);
+    files.writeFiles(data, size);
     aLocaleServer server;
-    server.parseBuffer("fz:0", parts[0].data(), parts[0].size(), "g.");
+    server.loadFile("fz:0", "g.");
     return 0;
 }

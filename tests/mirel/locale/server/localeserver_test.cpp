@@ -133,6 +133,22 @@ TEST_F(LocaleFiles, TextsAreBoundedPerFile) {
     EXPECT_EQ(text("again"), u"yes");
 }
 
+TEST_F(LocaleFiles, TextLargerThanAFileIsNotRead) {
+    // Text given in memory is bounded as a file is: over the file server's
+    // limit nothing of it is read (its lines alone would cost their size
+    // again), with one log line.
+    std::string content = "first = \"1\"\n";
+    content.resize(A_FILE_MAX_TEXT + 1, '\n');
+    LogCapture log;
+    parse(content);
+    EXPECT_EQ(text("first"), u"<missing>");
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"aLocaleServer. File mem.txt is larger than 16 MB, not read"}));
+    content.resize(A_FILE_MAX_TEXT);
+    parse(content);
+    EXPECT_EQ(text("first"), u"1");
+}
+
 TEST_F(LocaleFiles, FilesLoadOnceAndLaterFilesWin) {
     std::string first = write("first.txt", "greet = \"hello\"\nonly = \"one\"\n");
     std::string second = write("second.txt", "greet = \"hi\"\n");

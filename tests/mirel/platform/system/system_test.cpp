@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -381,6 +383,37 @@ TEST(SystemFacts, OsNameFromReleaseFileAndUname) {
     }
 }
 
+// Free virtual memory is the process's address space less what it uses:
+// never the commit figures of the whole system, whose use may pass their
+// "limit" when the kernel does not hold to it (the report then said 0).
+TEST(SystemFacts, VirtualMemoryIsTheProcessAddressSpace) {
+    const std::string maps = "55d4c0a00000-55d4c0a21000 r--p 00000000 08:01 1 /opt/game/game\n"
+                             "7ffd3c1e5000-7ffd3c206000 rw-p 00000000 00:00 0 [stack]\n"
+                             "ffffffffff600000-ffffffffff601000 --xp 00000000 00:00 0 [vsyscall]\n";
+    const std::string status = "Name:\tgame\nVmPeak:\t  30000 kB\nVmSize:\t  20000 kB\nVmRSS:\t 9000 kB\n";
+    const struct Case {
+        const char* what;
+        std::string maps, status;
+        uint64_t limit, totalKB, freeKB;
+    } cases[] = {
+        {"no limit: the user half of a 48-bit space", maps, status, uint64_t(RLIM_INFINITY), 1ull << 37,
+         (1ull << 37) - 20000},
+        {"a limit", maps, status, 4ull << 30, 4ull << 20, (4ull << 20) - 20000},
+        {"a process larger than its limit", maps, status, 16ull << 20, 16ull << 10, 0},
+        {"nothing known", "", "", uint64_t(RLIM_INFINITY), 0, 0},
+    };
+    for (const Case& c : cases) {
+        aSystemFacts f;
+        a_addressSpaceFrom(c.maps, c.status, c.limit, f);
+        EXPECT_EQ(f.virtTotalKB, c.totalKB) << c.what;
+        EXPECT_EQ(f.virtFreeKB, c.freeKB) << c.what;
+    }
+    // This process, however much the system has committed.
+    const aSystemFacts here = a_readSystemFacts();
+    EXPECT_GT(here.virtFreeKB, 0u);
+    EXPECT_LT(here.virtFreeKB, here.virtTotalKB);
+}
+
 TEST(SystemFacts, MemoryAndDriveKinds) {
     aSystemFacts f;
     a_memoryFactsFrom("MemTotal:  1000 kB\nMemFree: 100 kB\nMemAvailable: 250 kB\nSwapTotal: 400 kB\n"
@@ -390,8 +423,6 @@ TEST(SystemFacts, MemoryAndDriveKinds) {
     EXPECT_EQ(f.physFreeKB, 250u);
     EXPECT_EQ(f.memoryLoad, 75);
     EXPECT_EQ(f.swapUsedKB, 300u);
-    EXPECT_EQ(f.virtFreeKB, 800u);
-    EXPECT_EQ(f.virtTotalKB, 1400u);
     // Without MemAvailable free memory stands in; nothing at all gives zeros, not a division by zero.
     aSystemFacts old;
     a_memoryFactsFrom("MemTotal: 200 kB\nMemFree: 50 kB\n", old);

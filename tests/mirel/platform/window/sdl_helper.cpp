@@ -59,25 +59,57 @@ static int checkQuickTaps(aPlatformWindow& window) {
         return fail(13, "a quick tap stayed down");
 
     // Keys that go down between two reads are listed in the order they went
-    // down, with their shift; the system's key repeat is no press.
+    // down, with their shift and the text the layout typed for each (an
+    // AZERTY one here); the system's key repeat is no press and types
+    // nothing, nor does a shortcut with Alt, while AltGr types; text with no
+    // key is a press of its own.
+    const auto text = [](const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+        SDL_PushEvent(&e);
+    };
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.scancode = SDL_SCANCODE_N;
     key.key.keysym.mod = KMOD_LSHIFT;
     SDL_PushEvent(&key);
-    key.key.keysym.scancode = SDL_SCANCODE_A;
+    text("N");
+    key.key.keysym.scancode = SDL_SCANCODE_Q;
     key.key.keysym.mod = KMOD_NONE;
     SDL_PushEvent(&key);
+    text("a");
     key.key.repeat = 1;
     SDL_PushEvent(&key);
+    text("a");
     key.type = SDL_KEYUP;
     key.key.repeat = 0;
     SDL_PushEvent(&key);
     key.key.keysym.scancode = SDL_SCANCODE_N;
     SDL_PushEvent(&key);
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F;
+    key.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&key);
+    text("f");
+    key.key.keysym.scancode = SDL_SCANCODE_E;
+    key.key.keysym.mod = KMOD_RALT;
+    SDL_PushEvent(&key);
+    text("\xe2\x82\xac");
+    text("\xc3\xab");
+    key.key.keysym.scancode = SDL_SCANCODE_F1;
+    key.key.keysym.mod = KMOD_NONE;
+    SDL_PushEvent(&key);
+    key.type = SDL_KEYUP;
+    for (SDL_Scancode up : {SDL_SCANCODE_F, SDL_SCANCODE_E, SDL_SCANCODE_F1}) {
+        key.key.keysym.scancode = up;
+        SDL_PushEvent(&key);
+    }
     while (window.peekEvent(ignored)) {
     }
-    const std::vector<aKeyPress> expected = {{A_KEY_N, A_KEYMOD_SHIFT}, {A_KEY_A, 0}};
+    const std::vector<aKeyPress> expected = {
+        {A_KEY_N, A_KEYMOD_SHIFT, true, U'N'},    {A_KEY_Q, 0, true, U'a'}, {A_KEY_F, A_KEYMOD_ALT, true, 0},
+        {A_KEY_E, A_KEYMOD_ALT, true, U'\u20ac'}, {0, 0, true, U'\u00eb'},  {A_KEY_F1, 0, true, 0}};
     if (keyboard->getState(keys, 256) != A_INPUT_OK || keyboard->getPresses() != expected)
         return fail(14, "key presses out of order");
     keyboard->getState(keys, 256);
@@ -116,7 +148,7 @@ static int checkTypedKeys(aPlatformWindow& window) {
         keyboard->getState(keys, 256);
     };
     settle();
-    const std::vector<aKeyPress> typed = {{A_KEY_M, 0}};
+    const std::vector<aKeyPress> typed = {{A_KEY_M, 0, true, U'm'}};
     for (int round = 0; round < 3; ++round) {
         if (std::system("xdotool keydown m") != 0)
             return fail(17, "xdotool failed");

@@ -1,5 +1,6 @@
 #include "mirel/platform/window/a_framescale.h"
 #include "mirel/platform/window/a_platform_window.h"
+#include "mirel/platform/window/a_window_input_device.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
 #include "support/simd_levels.h"
 
@@ -301,6 +302,87 @@ TEST(ScanCodes, SdlScancodesMapToClassicScanCodes) {
     EXPECT_EQ(A_KEY_SYSRQ, 0xB7);
     EXPECT_EQ(A_KEY_LMENU, 0x38);
     EXPECT_EQ(A_KEY_RMENU, 0xB8);
+}
+
+// The window system reports a key going down and the text it typed as two
+// events: each press carries exactly the one character typed for it, text
+// with no press awaiting it is a press of its own (scan code 0), and the text
+// of shortcuts and of the system's key repeat is dropped.
+TEST(KeyLatch, PairsEachPressWithTheTextTypedForIt) {
+    using Text = aKeyLatch::Text;
+    struct Step {
+        char op; // 'p' press, 'r' repeat, 's' shortcut press, 't' table press, 'u' unknown key, 'x' text,
+                 // 'R' read, 'l' release
+        uint8_t code;
+        std::u32string text;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<aKeyPress> read; // the presses of the last read
+    } cases[] = {
+        {"a key and its text", {{'p', A_KEY_Q, U"a"}, {'R', 0, U""}}, {{A_KEY_Q, 0, true, U'a'}}},
+        {"a key that types nothing (a dead key)",
+         {{'p', A_KEY_LBRACKET, U""}, {'p', A_KEY_E, U"ê"}, {'R', 0, U""}},
+         {{A_KEY_LBRACKET, 0, true, 0}, {A_KEY_E, 0, true, U'ê'}}},
+        {"a table key",
+         {{'t', A_KEY_Q, U""}, {'x', 0, U"z"}, {'R', 0, U""}},
+         {{A_KEY_Q, 0, false, 0}, {0, 0, true, U'z'}}},
+        {"text of several characters",
+         {{'p', A_KEY_A, U"àb"}, {'R', 0, U""}},
+         {{A_KEY_A, 0, true, U'à'}, {0, 0, true, U'b'}}},
+        {"text with no key", {{'x', 0, U"ë"}, {'R', 0, U""}}, {{0, 0, true, U'ë'}}},
+        {"an unknown key's text is not given to the key before it",
+         {{'p', A_KEY_F1, U""}, {'u', 0, U"ë"}, {'R', 0, U""}},
+         {{A_KEY_F1, 0, true, 0}, {0, 0, true, U'ë'}}},
+        {"the system's repeat",
+         {{'p', A_KEY_A, U"a"}, {'r', A_KEY_A, U"a"}, {'r', A_KEY_A, U"a"}, {'R', 0, U""}},
+         {{A_KEY_A, 0, true, U'a'}}},
+        {"a shortcut", {{'s', A_KEY_S, U"s"}, {'R', 0, U""}}, {{A_KEY_S, A_KEYMOD_ALT, true, 0}}},
+        {"a shortcut's text read late",
+         {{'s', A_KEY_S, U""}, {'R', 0, U""}, {'x', 0, U"s"}, {'R', 0, U""}},
+         {}},
+        {"text read after its press",
+         {{'p', A_KEY_A, U""}, {'R', 0, U""}, {'x', 0, U"a"}, {'R', 0, U""}},
+         {{0, 0, true, U'a'}}},
+        {"after a release text stands alone",
+         {{'p', A_KEY_A, U""}, {'l', A_KEY_A, U""}, {'x', 0, U"a"}, {'R', 0, U""}},
+         {{A_KEY_A, 0, true, 0}, {0, 0, true, U'a'}}},
+    };
+    for (const Case& c : cases) {
+        aKeyLatch latch;
+        uint8_t keys[256];
+        std::vector<aKeyPress> presses;
+        for (const Step& step : c.steps) {
+            switch (step.op) {
+            case 'p':
+            case 'r':
+            case 's':
+            case 't':
+                latch.press(step.code, step.op == 's' ? A_KEYMOD_ALT : 0, step.op == 'r',
+                            step.op == 's'   ? Text::Nothing
+                            : step.op == 't' ? Text::Table
+                                             : Text::Follows);
+                if (!step.text.empty())
+                    latch.type(step.text);
+                break;
+            case 'u':
+                latch.pressUnknown();
+                latch.type(step.text);
+                break;
+            case 'x':
+                latch.type(step.text);
+                break;
+            case 'l':
+                latch.release(step.code);
+                break;
+            default:
+                latch.read(keys, presses);
+                break;
+            }
+        }
+        EXPECT_EQ(presses, c.read) << c.name;
+    }
 }
 
 TEST(InputDevices, AcquisitionFollowsTheFocus) {

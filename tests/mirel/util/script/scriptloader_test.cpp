@@ -177,6 +177,28 @@ TEST_F(ScriptFiles, IncludesThatFanOutEndWithinTheLoadsBudget) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+TEST_F(ScriptFiles, APartIncludedManyTimesEndsWithinTheLoadsLinesAndText) {
+    // A thousand includes of a part of 200,000 short lines: 200 million lines
+    // unbounded. The lines end the load, with one log line.
+    std::string part;
+    for (int i = 0; i < 200000; ++i)
+        part += "a\n";
+    const std::string lines = write("lines.agui", part);
+    std::string top;
+    for (int i = 0; i < 1000; ++i)
+        top += "#include \"" + lines + "\"\n";
+    LogCapture log;
+    RecordingLoader loader;
+    loader.load(write("thousand.agui", top + "last\n{\n}\n"));
+    EXPECT_EQ(loader.calls.size(), 2u); // nothing but begin and end: the lines lie outside any block
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("aScriptLoader::parseFile - more than 1000000 lines, stopped in \"" + lines +
+                                     "\", line ",
+                                 0),
+              0u)
+        << log.lines[0];
+}
+
 TEST_F(ScriptFiles, MissingFileStillBeginsAndEnds) {
     LogCapture log;
     RecordingLoader loader;

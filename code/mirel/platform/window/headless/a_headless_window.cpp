@@ -174,8 +174,19 @@ void aHeadlessWindow::setKey(uint8_t scanCode, bool down) {
         m_keyLatch.release(scanCode);
         return;
     }
+    if (!m_keyLatch.isDown(scanCode))
+        m_keyLatch.press(scanCode, heldModifiers(scanCode));
+}
+
+void aHeadlessWindow::typeKey(uint8_t scanCode, char32_t character) {
     if (m_keyLatch.isDown(scanCode))
         return;
+    m_keyLatch.press(scanCode, heldModifiers(scanCode), false, aKeyLatch::Text::Follows);
+    if (character)
+        m_keyLatch.type(std::u32string(1, character));
+}
+
+uint8_t aHeadlessWindow::heldModifiers(uint8_t scanCode) const {
     // A shift, ctrl or alt key going down counts itself as held.
     const auto held = [&](uint8_t left, uint8_t right) {
         return scanCode == left || scanCode == right || m_keyLatch.isDown(left) || m_keyLatch.isDown(right);
@@ -187,7 +198,7 @@ void aHeadlessWindow::setKey(uint8_t scanCode, bool down) {
         modifiers |= A_KEYMOD_CTRL;
     if (held(A_KEY_LMENU, A_KEY_RMENU))
         modifiers |= A_KEYMOD_ALT;
-    m_keyLatch.press(scanCode, modifiers);
+    return modifiers;
 }
 
 void aHeadlessWindow::readKeys(uint8_t keys[256], std::vector<aKeyPress>& presses) {

@@ -66,6 +66,12 @@ public:
     // keys down at that moment, and reads as down at the next read even when
     // it is let go before.
     void setKey(uint8_t scanCode, bool down);
+    // A key goes down as on a window system that types text: the press
+    // carries the character the player's layout typed for it (0: none), as
+    // setKey lists it otherwise. It stays down until setKey lets it go.
+    void typeKey(uint8_t scanCode, char32_t character);
+    // Text typed with no key of its own (an input method's).
+    void typeText(const std::u32string& text) { m_keyLatch.type(text); }
     void releaseAllKeys();
     void setButton(int button, bool down);
     // The cursor in client coordinates (window pixels, picture bars included).
@@ -102,6 +108,8 @@ private:
     void readKeys(uint8_t keys[256], std::vector<aKeyPress>& presses) override;
     void readMouseTotals(int64_t& x, int64_t& y, int64_t& z, uint8_t buttons[4]) override;
     void setMouseExclusive(bool on) override { m_mouseExclusive = on; }
+    // The A_KEYMOD_* keys held as the key goes down.
+    uint8_t heldModifiers(uint8_t scanCode) const;
 
     std::string m_title;
     int32_t m_pictureWidth;

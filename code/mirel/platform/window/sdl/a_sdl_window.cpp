@@ -1,6 +1,7 @@
 #include "mirel/platform/window/sdl/a_sdl_window.h"
 
 #include "mirel/base/a_log.h"
+#include "mirel/base/a_utf.h"
 #include "mirel/platform/window/a_framescale.h"
 #include "mirel/platform/window/a_window_input_device.h"
 #include "mirel/platform/window/sdl/a_sdl_x11.h"
@@ -11,8 +12,35 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string>
 
 namespace {
+
+// A key pressed with Ctrl or Alt is a shortcut and types nothing; the key
+// that picks a layout's third level (AltGr: right Alt, or Ctrl with right Alt
+// where the system reports it so) types its character.
+bool isShortcut(Uint16 mod) {
+    if (mod & (KMOD_RALT | KMOD_MODE))
+        return false;
+    return (mod & (KMOD_CTRL | KMOD_LALT)) != 0;
+}
+
+// The characters of a UTF-8 text (a malformed byte gives U+FFFD).
+std::u32string codePointsOfUtf8(const char* text) {
+    const std::u16string wide = utf8ToWide(text);
+    std::u32string out;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const char16_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] < 0xE000) {
+            out.push_back(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(wide[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
 
 SDL_SystemCursor systemCursorFor(int32_t id, bool& known) {
     known = true;
@@ -193,6 +221,8 @@ bool aSdlWindow::open(const aWindowDesc& desc) {
         a_log("aPlatformWindow. Window surface creation failed (%s)", SDL_GetError());
         return false;
     }
+    // Keys type what the player's keyboard layout gives them (SDL_TEXTINPUT).
+    SDL_StartTextInput();
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_UpdateWindowSurface(m_window);
     if (desc.fullscreen)
@@ -275,8 +305,10 @@ void aSdlWindow::translate(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN: {
         const uint8_t code = a_scanCodeFromSdl(event.key.keysym.scancode);
-        if (!code)
+        if (!code) {
+            m_keyLatch.pressUnknown(); // what it types comes as text of its own
             break;
+        }
         const Uint16 mod = event.key.keysym.mod;
         uint8_t modifiers = 0;
         if (mod & KMOD_SHIFT)
@@ -285,9 +317,13 @@ void aSdlWindow::translate(const SDL_Event& event) {
             modifiers |= A_KEYMOD_CTRL;
         if (mod & KMOD_ALT)
             modifiers |= A_KEYMOD_ALT;
-        m_keyLatch.press(code, modifiers, event.key.repeat != 0);
+        m_keyLatch.press(code, modifiers, event.key.repeat != 0,
+                         isShortcut(mod) ? aKeyLatch::Text::Nothing : aKeyLatch::Text::Follows);
         break;
     }
+    case SDL_TEXTINPUT:
+        m_keyLatch.type(codePointsOfUtf8(event.text.text));
+        break;
     case SDL_KEYUP:
         if (const uint8_t code = a_scanCodeFromSdl(event.key.keysym.scancode))
             m_keyLatch.release(code);
