@@ -586,7 +586,7 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
 
 void aSdlWindow::setVSync(bool on) {
     // The window's pixels are shown as they come: the frame loop holds the
-    // display's rate where the display would hold the frame back.
+    // display's rate while vertical sync is on.
     m_vsync = on;
 }
 
