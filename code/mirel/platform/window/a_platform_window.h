@@ -138,6 +138,11 @@ public:
     // Shows a finished frame: width x height pixels of 32 bits (0xAARRGGBB in
     // a uint32_t, alpha ignored), rows pitchBytes apart. Scaled to the picture area.
     virtual void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) = 0;
+    // Shows the frame presented last once more (the same pixels): a window
+    // whose screen still shows it need do nothing. Default: present.
+    virtual void presentAgain(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) {
+        present(pixels, width, height, pitchBytes);
+    }
     // Vertical sync chosen: the frame loop holds the display's refresh rate
     // (the present itself never waits for the display).
     virtual void setVSync(bool on) = 0;

@@ -83,6 +83,7 @@ public:
     std::string getDriverDescription() const override;
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
+    void presentAgain(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
     void setVSync(bool on) override;
     bool getVSync() const override { return m_vsync; }
 
@@ -125,6 +126,8 @@ private:
     // The whole surface goes to the screen with the next present (the
     // window was shown, uncovered or resized).
     bool m_showAll = true;
+    // The last present put its frame on the screen.
+    bool m_shown = false;
     bool m_videoInit = false;
     std::string m_title;
     int32_t m_pictureWidth = 1024, m_pictureHeight = 768;
@@ -525,7 +528,16 @@ std::string aSdlWindow::getDriverDescription() const {
     return std::string(driver ? driver : "unknown") + ", window surface";
 }
 
+void aSdlWindow::presentAgain(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) {
+    // The screen still shows it unless the window was uncovered, shown or
+    // resized since.
+    if (m_shown && !m_showAll)
+        return;
+    present(pixels, width, height, pitchBytes);
+}
+
 void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) {
+    m_shown = false;
     if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4 || pitchBytes % 4 != 0) {
         a_log("aPlatformWindow::present - bad frame %ix%i, pitch %i", width, height, pitchBytes);
         return;
@@ -549,6 +561,7 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
         return;
     }
     aPlatformRect changed;
+    bool converted = true;
     if (direct) {
         changed = m_scaler.put(
             frame,
@@ -565,8 +578,10 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
                 surface->w, changed.height(), SDL_PIXELFORMAT_ARGB8888,
                 m_staging.data() + size_t(changed.top) * size_t(surface->w), surface->w * 4, format,
                 static_cast<uint8_t*>(surface->pixels) + size_t(changed.top) * size_t(surface->pitch),
-                surface->pitch) != 0)
+                surface->pitch) != 0) {
             a_log("aPlatformWindow::present - conversion failed (%s)", SDL_GetError());
+            converted = false;
+        }
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -582,6 +597,8 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
     }
     if (result != 0)
         a_log("aPlatformWindow::present - window update failed (%s)", SDL_GetError());
+    else
+        m_shown = converted;
 }
 
 void aSdlWindow::setVSync(bool on) {
