@@ -465,7 +465,8 @@ int32_t aDevice::present() {
         return m_coopState == A_ERR_DEVICENOTRESET ? A_ERR_DEVICELOST : m_coopState;
     }
     // Only the rows whose draws changed are drawn; none: the same frame.
-    const bool repeated = drawChangedRows() == 0;
+    const int drawn = drawChangedRows();
+    const bool repeated = drawn == 0;
     if (repeated) {
         ++m_repeats;
     } else {
@@ -480,7 +481,13 @@ int32_t aDevice::present() {
     startFrame();
     ++m_presents;
     if (m_sink) {
-        aFrame frame{m_front.data(), m_width, m_height, m_width, &m_params, repeated};
+        aFrame frame{m_front.data(),
+                     m_width,
+                     m_height,
+                     m_width,
+                     &m_params,
+                     repeated,
+                     drawn >= 0 ? m_changed.data() : nullptr};
         int32_t r = m_sink->present(frame);
         if (r == A_ERR_DEVICELOST) {
             m_coopState = A_ERR_DEVICELOST;

@@ -190,6 +190,9 @@ struct aFrame {
     // The frame is the one presented before, pixel for pixel (its draws were
     // those of that frame): a sink still showing that one need do nothing.
     bool repeated = false;
+    // Per row, 0 where the row is that of the frame presented before (null:
+    // any row may differ).
+    const uint8_t* changedRows = nullptr;
 };
 
 // Implemented by the window backend: shows a finished frame. A result other

@@ -83,7 +83,10 @@ public:
     std::string getDriverDescription() const override;
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
-    void presentAgain(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
+    void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                        const uint8_t* changedRows) override;
+    void show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+              const uint8_t* changedRows);
     void setVSync(bool on) override;
     bool getVSync() const override { return m_vsync; }
 
@@ -528,15 +531,22 @@ std::string aSdlWindow::getDriverDescription() const {
     return std::string(driver ? driver : "unknown") + ", window surface";
 }
 
-void aSdlWindow::presentAgain(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) {
-    // The screen still shows it unless the window was uncovered, shown or
-    // resized since.
-    if (m_shown && !m_showAll)
+void aSdlWindow::presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                                const uint8_t* changedRows) {
+    // The screen still shows the last frame unless the window was uncovered,
+    // shown or resized since: only the changed rows are looked at.
+    const bool kept = m_shown && !m_showAll && changedRows;
+    if (kept && std::all_of(changedRows, changedRows + std::max(height, 0), [](uint8_t c) { return c == 0; }))
         return;
-    present(pixels, width, height, pitchBytes);
+    show(pixels, width, height, pitchBytes, kept ? changedRows : nullptr);
 }
 
 void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) {
+    show(pixels, width, height, pitchBytes, nullptr);
+}
+
+void aSdlWindow::show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                      const uint8_t* changedRows) {
     m_shown = false;
     if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4 || pitchBytes % 4 != 0) {
         a_log("aPlatformWindow::present - bad frame %ix%i, pitch %i", width, height, pitchBytes);
@@ -566,13 +576,14 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
         changed = m_scaler.put(
             frame,
             aPixels{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4},
-            area);
+            area, changedRows);
     } else {
         if (m_staging.size() != size_t(surface->w) * size_t(surface->h)) {
             m_staging.assign(size_t(surface->w) * size_t(surface->h), 0);
             m_scaler.forget();
         }
-        changed = m_scaler.put(frame, aPixels{m_staging.data(), surface->w, surface->h, surface->w}, area);
+        changed = m_scaler.put(frame, aPixels{m_staging.data(), surface->w, surface->h, surface->w}, area,
+                               changedRows);
         if (changed.height() > 0 &&
             SDL_ConvertPixels(
                 surface->w, changed.height(), SDL_PIXELFORMAT_ARGB8888,
