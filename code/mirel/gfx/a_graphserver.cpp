@@ -366,7 +366,10 @@ void aGraphServer::fillPresentParams() {
 }
 
 int32_t aGraphServer::present(const aFrame& frame) {
-    if (m_window) {
+    if (m_window && frame.changedRows) {
+        m_window->presentChanged(frame.pixels, int32_t(frame.width), int32_t(frame.height),
+                                 int32_t(frame.pitch * 4), frame.changedRows);
+    } else if (m_window) {
         m_window->present(frame.pixels, int32_t(frame.width), int32_t(frame.height),
                           int32_t(frame.pitch * 4));
     }

@@ -251,12 +251,12 @@ void aApplication::frame() {
     }
 
     float elapsed = m_frameTimer.getTime();
-    // The window shows a frame at once, in full screen as in a window. Where
-    // the display would hold it back, the loop itself holds the display's
-    // refresh rate: with vertical sync, and in a window without it too (a
-    // window's copy to the screen then waits for the display); only full
-    // screen without vertical sync runs free.
-    if (m_graphServer->getVSync() || !m_graphServer->isFullscreen()) {
+    // With vertical sync the loop holds the display's refresh rate, in a
+    // window and in full screen alike: the present shows a frame at once and
+    // never waits for the display, so in full screen nothing else would hold
+    // the rate and the game would draw as fast as it can. Without vertical
+    // sync the loop runs free, in a window too.
+    if (m_graphServer->getVSync()) {
         uint32_t ms = a_vsyncSleepMs(elapsed, m_graphServer->getRefreshRate());
         if (ms > 0) {
             a_clock().sleep(ms);

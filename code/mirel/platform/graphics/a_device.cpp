@@ -6,13 +6,26 @@
 #include "mirel/platform/graphics/a_sampler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 namespace {
 constexpr uint32_t kMaxSize = 8192;
+// The most draws and vertices of a frame that are kept to compare the next
+// frame with.
+constexpr size_t kMaxLoggedDraws = size_t(1) << 16;
+constexpr size_t kMaxLoggedVertices = size_t(1) << 22;
 int32_t g_createFault = A_OK;
+
+// Texture contents are numbered across all devices, so that a texture made
+// where a freed one lay never passes for it.
+uint64_t newContent() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 void releaseRef(aDeviceResource* r) {
     if (r) {
@@ -87,20 +100,32 @@ uint32_t aDeviceResource::release() {
     return left;
 }
 
-aTexture::aTexture(std::shared_ptr<aDeviceFaults> faults, uint32_t w, uint32_t h, int format, int pool)
-    : aDeviceResource(std::move(faults)), m_width(w), m_height(h), m_format(format), m_pool(pool),
-      m_pitch(w * uint32_t(a_formatBytes(format))) {
+aTexture::aTexture(std::shared_ptr<aDeviceFaults> faults, std::shared_ptr<aDevice*> device, uint32_t w,
+                   uint32_t h, int format, int pool)
+    : aDeviceResource(std::move(faults)), m_device(std::move(device)), m_content(newContent()), m_width(w),
+      m_height(h), m_format(format), m_pool(pool), m_pitch(w * uint32_t(a_formatBytes(format))) {
     const size_t words = (size_t(m_pitch) * h + 3) / 4;
     a_reserveResident(m_words, words);
     m_words.resize(words);
 }
 
-aTexture::aTexture(std::shared_ptr<aDeviceFaults> faults, uint32_t w, uint32_t h, int format, int pool,
-                   std::vector<uint32_t>&& texels)
-    : aDeviceResource(std::move(faults)), m_width(w), m_height(h), m_format(format), m_pool(pool),
-      m_pitch(w * uint32_t(a_formatBytes(format))), m_words(std::move(texels)) {}
+aTexture::aTexture(std::shared_ptr<aDeviceFaults> faults, std::shared_ptr<aDevice*> device, uint32_t w,
+                   uint32_t h, int format, int pool, std::vector<uint32_t>&& texels)
+    : aDeviceResource(std::move(faults)), m_device(std::move(device)), m_content(newContent()), m_width(w),
+      m_height(h), m_format(format), m_pool(pool), m_pitch(w * uint32_t(a_formatBytes(format))),
+      m_words(std::move(texels)) {}
 
-int32_t aTexture::lockRect(aLockedRect* out, const aDeviceRect* rect, uint32_t /*flags*/) {
+aTexture::~aTexture() {
+    changing();
+}
+
+void aTexture::changing() {
+    if (m_device && *m_device) {
+        (*m_device)->textureChanging(this);
+    }
+}
+
+int32_t aTexture::lockRect(aLockedRect* out, const aDeviceRect* rect, uint32_t flags) {
     if (int32_t f = fault(aDeviceCall::LockTexture)) {
         return f;
     }
@@ -111,6 +136,11 @@ int32_t aTexture::lockRect(aLockedRect* out, const aDeviceRect* rect, uint32_t /
     if (r.left < 0 || r.top < 0 || r.right > int32_t(m_width) || r.bottom > int32_t(m_height) ||
         r.left >= r.right || r.top >= r.bottom) {
         return A_ERR_INVALIDCALL;
+    }
+    if (!(flags & A_LOCK_READONLY)) {
+        changing();
+        m_content = newContent();
+        m_lockedForWriting = true;
     }
     m_clearMade = false;
     m_opaque = -1;
@@ -128,6 +158,12 @@ int32_t aTexture::unlockRect() {
         return A_ERR_INVALIDCALL;
     }
     m_locked = false;
+    if (m_lockedForWriting) {
+        // Draws made while it was locked saw other texels.
+        m_lockedForWriting = false;
+        changing();
+        m_content = newContent();
+    }
     return A_OK;
 }
 
@@ -266,12 +302,14 @@ void aDevice::setCreateFault(int32_t code) {
 
 aDevice::aDevice(const aPresentParams& params, aPresentSink* sink)
     : m_faults(std::make_shared<aDeviceFaults>()), m_params(params), m_sink(sink),
-      m_axis(std::make_unique<aAxisSampler>()) {
+      m_axis(std::make_unique<aAxisSampler>()), m_self(std::make_shared<aDevice*>(this)) {
     resize(params.backBufferWidth, params.backBufferHeight);
     resetStates();
 }
 
 aDevice::~aDevice() {
+    *m_self = nullptr;
+    m_holding = false;
     releaseRef(m_texture);
     releaseRef(m_stream);
     releaseRef(m_indices);
@@ -323,6 +361,12 @@ int32_t aDevice::reset(const aPresentParams& params) {
         return A_ERR_INVALIDCALL;
     }
     m_params = params;
+    // The new buffers owe nothing to the draws before.
+    m_holding = false;
+    m_log.clear();
+    m_logComplete = true;
+    m_lastComplete = false;
+    ++m_heldMark;
     resize(params.backBufferWidth, params.backBufferHeight);
     resetStates();
     m_coopState = A_OK;
@@ -362,6 +406,17 @@ int32_t aDevice::clear(uint32_t flags, uint32_t colour, float) {
         return A_ERR_INVALIDCALL; // there is no depth or stencil buffer
     }
     if (flags & A_CLEAR_TARGET) {
+        DrawRecord r;
+        r.colour = colour;
+        if (!hold(DrawRecord::Clear, nullptr, nullptr, 0, &r)) {
+            clearTarget(colour);
+        }
+    }
+    return A_OK;
+}
+
+void aDevice::clearTarget(uint32_t colour) {
+    {
         if (m_viewport.x == 0 && m_viewport.y == 0 && m_viewport.width == m_width &&
             m_viewport.height == m_height) {
             m_backStale = false; // nothing of the older frame stays
@@ -379,7 +434,6 @@ int32_t aDevice::clear(uint32_t flags, uint32_t colour, float) {
             settleClear();
         }
     }
-    return A_OK;
 }
 
 void aDevice::settleClear() const {
@@ -403,18 +457,37 @@ void aDevice::fillPendingRow(int64_t y, int64_t x0, int64_t x1, bool opaque) con
 
 int32_t aDevice::present() {
     if (int32_t f = fault(aDeviceCall::Present)) {
+        drawHeld();
         return f;
     }
     if (m_coopState != A_OK) {
+        drawHeld();
         return m_coopState == A_ERR_DEVICENOTRESET ? A_ERR_DEVICELOST : m_coopState;
     }
-    keepBack();
-    settleClear();
-    m_front.swap(m_back);
-    m_backStale = true;
+    // Only the rows whose draws changed are drawn; none: the same frame.
+    const int drawn = drawChangedRows();
+    const bool repeated = drawn == 0;
+    if (repeated) {
+        ++m_repeats;
+    } else {
+        keepBack();
+        settleClear();
+        m_front.swap(m_back);
+        m_backStale = true;
+    }
+    std::swap(m_last, m_log);
+    m_log.clear();
+    m_lastComplete = m_logComplete;
+    startFrame();
     ++m_presents;
     if (m_sink) {
-        aFrame frame{m_front.data(), m_width, m_height, m_width, &m_params};
+        aFrame frame{m_front.data(),
+                     m_width,
+                     m_height,
+                     m_width,
+                     &m_params,
+                     repeated,
+                     drawn >= 0 ? m_changed.data() : nullptr};
         int32_t r = m_sink->present(frame);
         if (r == A_ERR_DEVICELOST) {
             m_coopState = A_ERR_DEVICELOST;
@@ -551,7 +624,7 @@ int32_t aDevice::createTexture(uint32_t width, uint32_t height, uint32_t levels,
         a_formatBytes(format) == 0) {
         return A_ERR_INVALIDCALL;
     }
-    *out = new aTexture(m_faults, width, height, format, pool);
+    *out = new aTexture(m_faults, m_self, width, height, format, pool);
     return A_OK;
 }
 
@@ -573,7 +646,7 @@ int32_t aDevice::createTextureFromPixels(std::vector<uint32_t>& argb, uint32_t w
             v |= 0xFF000000u;
         }
     }
-    *out = new aTexture(m_faults, width, height, format, pool, std::move(argb));
+    *out = new aTexture(m_faults, m_self, width, height, format, pool, std::move(argb));
     argb.clear();
     return A_OK;
 }
@@ -1089,6 +1162,27 @@ void drawTriangle(const DrawContext& dc, const aVertex* v0, const aVertex* v1, c
 } // namespace
 
 int32_t aDevice::drawVertices(int type, uint32_t count, const aVertex* const* verts) {
+    switch (type) {
+    case A_PT_POINTLIST:
+    case A_PT_LINELIST:
+    case A_PT_LINESTRIP:
+    case A_PT_TRIANGLELIST:
+    case A_PT_TRIANGLESTRIP:
+    case A_PT_TRIANGLEFAN:
+        break;
+    default:
+        return A_ERR_INVALIDCALL;
+    }
+    DrawRecord r;
+    r.type = type;
+    if (!hold(DrawRecord::Vertices, m_texture, verts, count, &r)) {
+        rasterVertices(type, count, verts, m_texture);
+    }
+    ++m_drawCalls;
+    return A_OK;
+}
+
+void aDevice::rasterVertices(int type, uint32_t count, const aVertex* const* verts, aTexture* texture) {
     keepBack();
     settleClear();
     DrawContext dc{m_back.data(),
@@ -1096,7 +1190,7 @@ int32_t aDevice::drawVertices(int type, uint32_t count, const aVertex* const* ve
                    Clip{int(m_viewport.x), int(m_viewport.y), int(m_viewport.x + m_viewport.width),
                         int(m_viewport.y + m_viewport.height)},
                    a_blendOp(m_alphaBlend != 0, int(m_srcBlend), int(m_destBlend)),
-                   m_texture,
+                   texture,
                    m_magFilter,
                    m_minFilter,
                    &m_scratch};
@@ -1133,10 +1227,8 @@ int32_t aDevice::drawVertices(int type, uint32_t count, const aVertex* const* ve
         }
         break;
     default:
-        return A_ERR_INVALIDCALL;
+        break;
     }
-    ++m_drawCalls;
-    return A_OK;
 }
 
 int32_t aDevice::drawPrimitiveUP(int type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
@@ -1211,6 +1303,19 @@ bool writesOpaque(const aBlendOp& op, uint32_t colour, const aTexture& texture) 
 
 void aDevice::drawTexturedQuad(aTexture* texture, const aDeviceRect& src, const float m[4], float ox,
                                float oy, uint32_t colour) {
+    DrawRecord r;
+    r.src = src;
+    std::copy(m, m + 4, r.m);
+    r.ox = ox;
+    r.oy = oy;
+    r.colour = colour;
+    if (!hold(DrawRecord::Quad, texture, nullptr, 0, &r)) {
+        drawQuad(texture, src, m, ox, oy, colour);
+    }
+}
+
+void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[4], float ox, float oy,
+                       uint32_t colour) {
     keepBack();
     const int w = src.right - src.left, h = src.bottom - src.top;
     if (!texture || w <= 0 || h <= 0) {
@@ -1353,4 +1458,242 @@ void aDevice::drawTexturedQuad(aTexture* texture, const aDeviceRect& src, const 
         sampler.sampleRowStepped(m_scratch.data(), n, tx0, ty0, dfx, dfy);
         a_blendSpan(target, m_scratch.data(), n, colour, op);
     }
+}
+
+// ---- frames drawn again ----------------------------------------------------------
+
+void aDevice::setRepeatCheck(bool on) {
+    if (!on) {
+        drawHeld();
+    }
+    m_repeatCheck = on;
+}
+
+void aDevice::startFrame() {
+    m_logComplete = true;
+    m_holding = m_repeatCheck && m_lastComplete;
+    ++m_heldMark;
+}
+
+bool aDevice::sameDraw(const DrawRecord& a, const DrawLog& al, const DrawRecord& b, const DrawLog& bl) {
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    if (a.kind != b.kind || a.reference != b.reference || a.type != b.type || a.vx != b.vx || a.vy != b.vy ||
+        a.vw != b.vw || a.vh != b.vh || a.alphaBlend != b.alphaBlend || a.srcBlend != b.srcBlend ||
+        a.destBlend != b.destBlend || a.magFilter != b.magFilter || a.minFilter != b.minFilter ||
+        a.content != b.content || a.colour != b.colour || a.src.left != b.src.left ||
+        a.src.top != b.src.top || a.src.right != b.src.right || a.src.bottom != b.src.bottom ||
+        bits(a.ox) != bits(b.ox) || bits(a.oy) != bits(b.oy) || a.count != b.count) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (bits(a.m[i]) != bits(b.m[i])) {
+            return false;
+        }
+    }
+    // aVertex is seven 32-bit fields without padding: compared as bytes.
+    return a.count == 0 || std::memcmp(al.vertices.data() + a.first, bl.vertices.data() + b.first,
+                                       sizeof(aVertex) * a.count) == 0;
+}
+
+bool aDevice::hold(DrawRecord::Kind kind, aTexture* texture, const aVertex* const* verts, uint32_t count,
+                   DrawRecord* out) {
+    if (!m_holding && (!m_logComplete || !m_repeatCheck)) {
+        // Not logged: the next frame is drawn.
+        m_logComplete = false;
+        return false;
+    }
+    if (m_log.records.size() >= kMaxLoggedDraws || m_log.vertices.size() + count > kMaxLoggedVertices) {
+        // A frame of that many draws is not kept for comparing.
+        drawHeldRecords();
+        m_log.clear();
+        m_logComplete = false;
+        return false;
+    }
+    DrawRecord r = out ? *out : DrawRecord{};
+    r.kind = kind;
+    r.reference = m_reference;
+    r.vx = m_viewport.x;
+    r.vy = m_viewport.y;
+    r.vw = m_viewport.width;
+    r.vh = m_viewport.height;
+    r.alphaBlend = m_alphaBlend;
+    r.srcBlend = m_srcBlend;
+    r.destBlend = m_destBlend;
+    r.magFilter = m_magFilter;
+    r.minFilter = m_minFilter;
+    r.texture = texture;
+    r.content = texture ? texture->content() : 0;
+    if (kind == DrawRecord::Clear) {
+        // A clear depends on its viewport and colour alone.
+        r.alphaBlend = r.srcBlend = r.destBlend = r.magFilter = r.minFilter = 0;
+    }
+    r.first = uint32_t(m_log.vertices.size());
+    r.count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        m_log.vertices.push_back(*verts[i]);
+    }
+    m_log.records.push_back(r);
+    if (!m_holding) {
+        return false;
+    }
+    if (texture) {
+        texture->m_heldMark = m_heldMark;
+    }
+    return true;
+}
+
+aDevice::Rows aDevice::rowsOf(const DrawRecord& r, const DrawLog& log) {
+    const int64_t top = r.vy, bottom = int64_t(r.vy) + r.vh;
+    double lo = 0.0, hi = 0.0;
+    bool known = true;
+    const auto take = [&](double y, bool first) {
+        known = known && std::isfinite(y) && std::fabs(y) < 1e9;
+        lo = first ? y : std::min(lo, y);
+        hi = first ? y : std::max(hi, y);
+    };
+    switch (r.kind) {
+    case DrawRecord::Clear:
+        return Rows{top, bottom};
+    case DrawRecord::Vertices:
+        if (r.count == 0) {
+            return Rows{0, 0};
+        }
+        for (uint32_t i = 0; i < r.count; ++i) {
+            take(log.vertices[r.first + i].y, i == 0);
+        }
+        break;
+    case DrawRecord::Quad: {
+        const double w = double(r.src.right) - r.src.left, h = double(r.src.bottom) - r.src.top;
+        const double cx[4] = {0.0, w, 0.0, w}, cy[4] = {0.0, 0.0, h, h};
+        for (int k = 0; k < 4; ++k) {
+            take(double(r.m[2]) * cx[k] + double(r.m[3]) * cy[k] + r.oy, k == 0);
+        }
+        break;
+    }
+    }
+    if (!known) {
+        return Rows{top, bottom};
+    }
+    // A row more on each side than any draw reaches (lines and points
+    // included).
+    const int64_t y0 = std::max<int64_t>(top, int64_t(std::floor(lo)) - 2);
+    const int64_t y1 = std::min<int64_t>(bottom, int64_t(std::ceil(hi)) + 3);
+    return y0 < y1 ? Rows{y0, y1} : Rows{0, 0};
+}
+
+int aDevice::drawChangedRows() {
+    const std::vector<DrawRecord>& now = m_log.records;
+    const std::vector<DrawRecord>& before = m_last.records;
+    // Only a frame that begins by clearing every pixel owes nothing to the
+    // frame before it, row by row.
+    const bool fresh = !now.empty() && now[0].kind == DrawRecord::Clear && now[0].vx == 0 && now[0].vy == 0 &&
+                       now[0].vw == m_width && now[0].vh == m_height;
+    if (!m_holding || !m_lastComplete || !m_logComplete || !fresh) {
+        drawHeldRecords();
+        return -1;
+    }
+    // A row that no draw that differs touches, in this frame or the last,
+    // sees the same draws as in the last frame: it keeps its pixels.
+    m_changed.assign(m_height, 0);
+    const size_t n = std::max(now.size(), before.size());
+    for (size_t i = 0; i < n; ++i) {
+        const bool inNow = i < now.size(), inBefore = i < before.size();
+        if (inNow && inBefore && sameDraw(now[i], m_log, before[i], m_last)) {
+            continue;
+        }
+        for (const Rows rows : {inNow ? rowsOf(now[i], m_log) : Rows{0, 0},
+                                inBefore ? rowsOf(before[i], m_last) : Rows{0, 0}}) {
+            std::fill(m_changed.begin() + rows.y0, m_changed.begin() + rows.y1, uint8_t(1));
+        }
+    }
+    const int changed = int(std::count(m_changed.begin(), m_changed.end(), uint8_t(1)));
+    if (changed == 0) {
+        m_holding = false;
+        ++m_heldMark;
+        return 0;
+    }
+    if (uint64_t(changed) * 4 > uint64_t(m_height) * 3) {
+        drawHeldRecords();
+        return -1;
+    }
+    // The back buffer takes the shown frame (the front buffer is not shown
+    // again, so the two swap), and the draws go to the changed rows alone.
+    if (m_backStale) {
+        m_back.swap(m_front);
+        m_backStale = false;
+    }
+    m_holding = false;
+    ++m_heldMark;
+    for (uint32_t y0 = 0; y0 < m_height;) {
+        if (!m_changed[y0]) {
+            ++y0;
+            continue;
+        }
+        uint32_t y1 = y0;
+        while (y1 < m_height && m_changed[y1]) {
+            ++y1;
+        }
+        for (const DrawRecord& r : now) {
+            const Rows rows = rowsOf(r, m_log);
+            if (rows.y0 < int64_t(y1) && rows.y1 > int64_t(y0)) {
+                drawRecord(r, y0, y1);
+            }
+        }
+        y0 = y1;
+    }
+    return changed;
+}
+
+void aDevice::drawHeldRecords() {
+    if (!m_holding) {
+        return;
+    }
+    m_holding = false;
+    ++m_heldMark;
+    for (const DrawRecord& r : m_log.records) {
+        drawRecord(r, 0, m_height);
+    }
+}
+
+void aDevice::drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1) {
+    const aViewport viewport = m_viewport;
+    const uint32_t alphaBlend = m_alphaBlend, srcBlend = m_srcBlend, destBlend = m_destBlend;
+    const uint32_t magFilter = m_magFilter, minFilter = m_minFilter;
+    const bool reference = m_reference;
+    const uint32_t top = std::max(r.vy, y0), bottom = std::min(r.vy + r.vh, y1);
+    if (top >= bottom) {
+        return;
+    }
+    m_viewport.x = r.vx;
+    m_viewport.y = top;
+    m_viewport.width = r.vw;
+    m_viewport.height = bottom - top;
+    m_alphaBlend = r.alphaBlend;
+    m_srcBlend = r.srcBlend;
+    m_destBlend = r.destBlend;
+    m_magFilter = r.magFilter;
+    m_minFilter = r.minFilter;
+    m_reference = r.reference;
+    switch (r.kind) {
+    case DrawRecord::Clear:
+        clearTarget(r.colour);
+        break;
+    case DrawRecord::Vertices:
+        m_vertexList.resize(r.count);
+        for (uint32_t i = 0; i < r.count; ++i) {
+            m_vertexList[i] = &m_log.vertices[r.first + i];
+        }
+        rasterVertices(r.type, r.count, m_vertexList.data(), r.texture);
+        break;
+    case DrawRecord::Quad:
+        drawQuad(r.texture, r.src, r.m, r.ox, r.oy, r.colour);
+        break;
+    }
+    m_viewport = viewport;
+    m_alphaBlend = alphaBlend;
+    m_srcBlend = srcBlend;
+    m_destBlend = destBlend;
+    m_magFilter = magFilter;
+    m_minFilter = minFilter;
+    m_reference = reference;
 }

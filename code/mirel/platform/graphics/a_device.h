@@ -187,6 +187,12 @@ struct aFrame {
     uint32_t width, height;
     uint32_t pitch; // in pixels
     const aPresentParams* params;
+    // The frame is the one presented before, pixel for pixel (its draws were
+    // those of that frame): a sink still showing that one need do nothing.
+    bool repeated = false;
+    // Per row, 0 where the row is that of the frame presented before (null:
+    // any row may differ).
+    const uint8_t* changedRows = nullptr;
 };
 
 // Implemented by the window backend: shows a finished frame. A result other
@@ -233,6 +239,8 @@ struct aDeviceFaults {
 };
 
 // ---- resources -----------------------------------------------------------
+class aDevice;
+
 // Resources are reference counted: created with a count of 1, freed by the
 // last release(). They live on their own (a device reset or the device's end
 // leaves them usable for locking; drawing needs a live device).
@@ -283,6 +291,10 @@ struct aClearBlocks {
 // 16-bit precision).
 class aTexture : public aDeviceResource {
 public:
+    // The texture's content: a number no other content of any texture has
+    // had, new whenever the texels may have changed (a lock for writing).
+    uint64_t content() const { return m_content; }
+
     uint32_t width() const { return m_width; }
     uint32_t height() const { return m_height; }
     int format() const { return m_format; }
@@ -314,10 +326,20 @@ public:
 
 private:
     friend class aDevice;
-    aTexture(std::shared_ptr<aDeviceFaults> faults, uint32_t w, uint32_t h, int format, int pool);
+    aTexture(std::shared_ptr<aDeviceFaults> faults, std::shared_ptr<aDevice*> device, uint32_t w, uint32_t h,
+             int format, int pool);
     // A 32-bit texture over words already holding its texels (w x h).
-    aTexture(std::shared_ptr<aDeviceFaults> faults, uint32_t w, uint32_t h, int format, int pool,
-             std::vector<uint32_t>&& texels);
+    aTexture(std::shared_ptr<aDeviceFaults> faults, std::shared_ptr<aDevice*> device, uint32_t w, uint32_t h,
+             int format, int pool, std::vector<uint32_t>&& texels);
+    ~aTexture() override;
+    // Before the texels may change or go: the device draws what it held
+    // back of this texture first.
+    void changing();
+    // The device that made the texture (null once it is gone).
+    std::shared_ptr<aDevice*> m_device;
+    uint64_t m_content;
+    uint64_t m_heldMark = 0; // the device's held-draws mark when a held draw uses it
+    bool m_lockedForWriting = false;
     uint32_t m_width, m_height;
     int m_format;
     int m_pool;
@@ -428,6 +450,16 @@ public:
     // The back buffer becomes the front buffer, which goes to the sink; the
     // back buffer keeps the presented frame for the next draws (as a copy
     // would). While lost: A_ERR_DEVICELOST and nothing is shown.
+    //
+    // The draws of a frame that follows a presented one are held back and
+    // compared at its present with those of the frame before, one for one
+    // (the same states, vertices, colours and texture contents). When the
+    // frame begins by clearing the whole back buffer, a row that no draw
+    // that differs touches (in either frame) keeps the pixels it has, and
+    // only the other rows are drawn; with none, the front buffer is shown
+    // again (aFrame::repeated). A read of the back buffer, or a change of a
+    // texture a held draw uses, draws the held ones first, so every frame
+    // and every read is what drawing each call at once gives.
     int32_t present();
 
     // The viewport clips every draw and clear. It must lie inside the back
@@ -483,16 +515,21 @@ public:
     uint32_t width() const { return m_width; }
     uint32_t height() const { return m_height; }
     const uint32_t* backBuffer() const {
+        drawHeld();
         keepBack();
         settleClear();
         return m_back.data();
     }
+    // Writes through the pointer are no draws: the next frame is drawn.
     uint32_t* backBuffer() {
+        drawHeld();
+        m_logComplete = false;
         keepBack();
         settleClear();
         return m_back.data();
     }
     uint32_t backPixel(uint32_t x, uint32_t y) const {
+        drawHeld();
         keepBack();
         settleClear();
         return m_back[size_t(y) * m_width + x];
@@ -510,9 +547,15 @@ public:
     // the fast paths must match pixel for pixel (tests). Off by default.
     void setReferenceRaster(bool on) { m_reference = on; }
 
+    // Whether a frame drawn as the one before it is shown again without
+    // drawing (see present). On by default; off, every draw is done at once
+    // (tests compare the two).
+    void setRepeatCheck(bool on);
+
     // Counters for tests and statistics.
     uint32_t presentCount() const { return m_presents; }
     uint32_t drawCallCount() const { return m_drawCalls; } // successful draw calls
+    uint32_t repeatCount() const { return m_repeats; }     // presents of a frame shown again
 
     // ---- used by aDeviceSprite -----
     // Draws a texture quad under an affine map: screen = M * (source texel
@@ -523,7 +566,66 @@ public:
                           uint32_t colour);
 
 private:
+    friend class aTexture;
     aDevice(const aPresentParams& params, aPresentSink* sink);
+    // One draw call with every state it depends on.
+    struct DrawRecord {
+        enum Kind : uint8_t { Clear, Vertices, Quad };
+        Kind kind = Clear;
+        bool reference = false;
+        int type = 0;                            // the primitive type (Vertices)
+        uint32_t vx = 0, vy = 0, vw = 0, vh = 0; // the viewport
+        uint32_t alphaBlend = 0, srcBlend = 0, destBlend = 0, magFilter = 0, minFilter = 0;
+        aTexture* texture = nullptr; // for drawing a held record
+        uint64_t content = 0;        // the texture's content (0: none)
+        uint32_t colour = 0;
+        aDeviceRect src{};
+        float m[4] = {}, ox = 0.0f, oy = 0.0f;
+        uint32_t first = 0, count = 0; // the vertices (Vertices)
+    };
+    // The draws since a present.
+    struct DrawLog {
+        std::vector<DrawRecord> records;
+        std::vector<aVertex> vertices;
+        void clear() {
+            records.clear();
+            vertices.clear();
+        }
+    };
+    static bool sameDraw(const DrawRecord& a, const DrawLog& al, const DrawRecord& b, const DrawLog& bl);
+    // Logs a draw made with the current states; true when it is held back
+    // (every draw of the frame so far matches the last frame's).
+    bool hold(DrawRecord::Kind kind, aTexture* texture, const aVertex* const* verts, uint32_t count,
+              DrawRecord* out = nullptr);
+    // Draws the held records, and every later draw of the frame at once.
+    void drawHeld() const {
+        if (m_holding) {
+            const_cast<aDevice*>(this)->drawHeldRecords();
+        }
+    }
+    void drawHeldRecords();
+    // Draws a record within rows [y0, y1) (and its viewport).
+    void drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1);
+    // The rows a record may write, [y0, y1) (empty: y0 == y1).
+    struct Rows {
+        int64_t y0, y1;
+    };
+    static Rows rowsOf(const DrawRecord& r, const DrawLog& log);
+    // At a present: draws the held records in the rows where this frame's
+    // draws differ from the last frame's, the rest keeping the shown frame.
+    // Returns the rows drawn: 0 for none (the frame is the shown one), -1
+    // when every draw was drawn whole.
+    int drawChangedRows();
+    void textureChanging(const aTexture* texture) {
+        if (m_holding && texture->m_heldMark == m_heldMark) {
+            drawHeldRecords();
+        }
+    }
+    // A new frame: the held draws (none) start again.
+    void startFrame();
+    void clearTarget(uint32_t colour);
+    void drawQuad(aTexture* texture, const aDeviceRect& src, const float m[4], float ox, float oy,
+                  uint32_t colour);
     // The clear still to be done (see clear): its colour, its columns and
     // the rows that await it.
     struct PendingClear {
@@ -546,6 +648,7 @@ private:
     bool resize(uint32_t w, uint32_t h);
     void resetStates();
     int32_t drawVertices(int type, uint32_t count, const aVertex* const* verts);
+    void rasterVertices(int type, uint32_t count, const aVertex* const* verts, aTexture* texture);
 
     std::shared_ptr<aDeviceFaults> m_faults;
     aPresentParams m_params;
@@ -581,4 +684,18 @@ private:
     std::vector<uint32_t> m_scratch; // one converted source row
     std::unique_ptr<aAxisSampler> m_axis;
     bool m_reference = false;
+
+    // The textures made here reach the device through this (null once the
+    // device is gone).
+    std::shared_ptr<aDevice*> m_self;
+    bool m_repeatCheck = true;
+    DrawLog m_log;               // this frame's draws
+    DrawLog m_last;              // the last presented frame's draws
+    bool m_logComplete = true;   // m_log is all that changed the back buffer since the last present
+    bool m_lastComplete = false; // the front buffer is m_last drawn
+    bool m_holding = false;      // the draws of m_log are held back, none drawn yet
+    uint64_t m_heldMark = 1;     // marks the textures of the held draws
+    std::vector<const aVertex*> m_vertexList;
+    std::vector<uint8_t> m_changed; // per row: a draw that differs touches it
+    uint32_t m_repeats = 0;
 };

@@ -152,7 +152,8 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
     return out.data();
 }
 
-aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area) {
+aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area,
+                                const uint8_t* changedRows) {
     const aPlatformRect whole{0, 0, target.width, target.height};
     if (!target.pixels || target.width <= 0 || target.height <= 0)
         return aPlatformRect{};
@@ -200,7 +201,8 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
         for (int32_t y = y0; y < y1 && count > 0; ++y) {
             const uint32_t* source = frame.pixels + size_t(y - area.top) * size_t(frame.pitch) + skip;
             uint32_t* out = target.pixels + size_t(y) * size_t(target.pitch) + x0;
-            if (again && std::memcmp(source, out, count * sizeof(uint32_t)) == 0)
+            if (again && ((changedRows && !changedRows[y - area.top]) ||
+                          std::memcmp(source, out, count * sizeof(uint32_t)) == 0))
                 continue;
             std::memcpy(out, source, count * sizeof(uint32_t));
             madeRow(y);
@@ -215,7 +217,7 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
     for (int32_t r = 0; r < frame.height; ++r) {
         const uint32_t* source = frame.pixels + size_t(r) * size_t(frame.pitch);
         uint32_t* kept = m_last.data() + size_t(r) * size_t(frame.width);
-        if (again && std::memcmp(source, kept, rowBytes) == 0)
+        if (again && ((changedRows && !changedRows[r]) || std::memcmp(source, kept, rowBytes) == 0))
             continue;
         std::memcpy(kept, source, rowBytes);
         m_changed[size_t(r)] = 1;

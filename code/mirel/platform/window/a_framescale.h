@@ -35,7 +35,10 @@ public:
     // empty frame or area leaves the whole target black. Returns the part of
     // the target that changed (empty when nothing did): the whole target
     // when the bars were made too, else the changed rows of the picture.
-    aPlatformRect put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area);
+    // changedRows (one flag per frame row; null: any may differ) flags the
+    // only rows that may differ from the last frame put: no other is looked at.
+    aPlatformRect put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area,
+                      const uint8_t* changedRows = nullptr);
     // The target's pixels are no longer what put left there: the next put
     // makes all of them.
     void forget();

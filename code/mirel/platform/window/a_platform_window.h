@@ -138,6 +138,15 @@ public:
     // Shows a finished frame: width x height pixels of 32 bits (0xAARRGGBB in
     // a uint32_t, alpha ignored), rows pitchBytes apart. Scaled to the picture area.
     virtual void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) = 0;
+    // Shows a frame that differs from the one presented last at most in the
+    // rows flagged non-zero in changedRows (one flag per row): a window whose
+    // screen still shows the last one need look at no other row. Default:
+    // present.
+    virtual void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                                const uint8_t* changedRows) {
+        (void)changedRows;
+        present(pixels, width, height, pitchBytes);
+    }
     // Vertical sync chosen: the frame loop holds the display's refresh rate
     // (the present itself never waits for the display).
     virtual void setVSync(bool on) = 0;

@@ -429,8 +429,9 @@ TEST_F(Application, RunWithoutGraphicsServerReturnsOne) {
     app.shutdown();
 }
 
-// Every mode but full screen without vertical sync is held to the display.
-TEST_F(Application, EveryModeTheDisplayHoldsSleepsToTheRefreshRate) {
+// Vertical sync holds the refresh rate in a window and in full screen (the
+// present never waits for the display); without it the loop runs free.
+TEST_F(Application, VerticalSyncAloneSleepsToTheRefreshRate) {
     struct Case {
         bool fullscreen, vsync;
     } cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
@@ -447,7 +448,7 @@ TEST_F(Application, EveryModeTheDisplayHoldsSleepsToTheRefreshRate) {
         };
         app.onRender = [](int frame) { return frame == 5 ? -1 : 0; };
         EXPECT_EQ(app.run(), 0);
-        if (c.fullscreen && !c.vsync) {
+        if (!c.vsync) {
             EXPECT_TRUE(clock.sleeps.empty()) << c.fullscreen;
         } else {
             // 60 Hz (the headless desktop's rate): 16.67 - 5 ms, truncated.

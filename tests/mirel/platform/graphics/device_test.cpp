@@ -405,6 +405,145 @@ TEST(GraphicsDevice, ThePresentedFrameStaysInTheBackBuffer) {
     }
 }
 
+// Keeps every frame it is given and whether it came as the one before again.
+struct FrameKeeper : aPresentSink {
+    std::vector<std::vector<uint32_t>> frames;
+    std::vector<bool> repeated;
+    int32_t present(const aFrame& f) override {
+        frames.emplace_back(f.pixels, f.pixels + size_t(f.pitch) * f.height);
+        repeated.push_back(f.repeated);
+        return A_OK;
+    }
+};
+
+// The same frames drawn by a device that shows a frame drawn as the one
+// before again and by one that draws every frame: the same pixels, frame for
+// frame, and only frames that begin with a clear of all of the buffer and
+// draw what the frame before drew, with the same texels, come again.
+TEST(GraphicsDevice, AFrameDrawnAsTheOneBeforeComesAgainWithTheSamePixels) {
+    struct Frame {
+        const char* what;
+        bool repeated; // with the check on
+        bool differs;  // from the frame before
+    };
+    const Frame frames[] = {
+        {"the first frame", false, true},
+        {"the same draws", true, false},
+        {"the same draws again", true, false},
+        {"a texture written between frames", false, true},
+        {"the same draws over the new texels", true, false},
+        {"another vertex colour", false, true},
+        {"the same draws", true, false},
+        {"a texture written after a held draw of it", false, true},
+        {"a texture written within the frame again", false, true},
+        {"no clear: an additive draw over the last frame", false, true},
+        {"no clear again: brighter still", false, true},
+        {"a clear and the draws", false, true},
+        {"the same draws with the back buffer read between them", false, false},
+        {"the same draws", true, false},
+        {"the same draws, a texture freed after its held draw", false, false},
+        {"without the freed texture", false, true},
+        {"the same draws", true, false},
+        {"a clear of a part only", false, false},
+        {"the same clear of a part", false, false},
+        {"a sprite moved by a quarter of a pixel", false, true},
+        {"the sprite moved to a whole pixel", false, true},
+        {"the same draws", true, false},
+    };
+    struct Run {
+        FrameKeeper sink;
+        std::unique_ptr<aDevice> dev;
+        aTexture* tex = nullptr;
+        aTexture* spare = nullptr;
+    };
+    const auto paint = [](aTexture* t, uint32_t seed) {
+        aLockedRect lr{};
+        ASSERT_EQ(t->lockRect(&lr, nullptr, 0), A_OK);
+        for (uint32_t y = 0; y < t->height(); ++y) {
+            for (uint32_t x = 0; x < t->width(); ++x) {
+                static_cast<uint32_t*>(lr.bits)[y * uint32_t(lr.pitch) / 4 + x] =
+                    ((x * 37 + y * 11 + seed) * 0x01030507u) | (x == y ? 0x40000000u : 0xFF000000u);
+            }
+        }
+        ASSERT_EQ(t->unlockRect(), A_OK);
+    };
+    const auto run = [&](Run& r, bool check) {
+        r.dev = makeDevice(32, 64, &r.sink);
+        r.dev->setRepeatCheck(check);
+        ASSERT_EQ(r.dev->createTexture(8, 8, 1, 0, A_FMT_A8R8G8B8, A_POOL_MANAGED, &r.tex), A_OK);
+        ASSERT_EQ(r.dev->createTexture(4, 4, 1, 0, A_FMT_A8R8G8B8, A_POOL_MANAGED, &r.spare), A_OK);
+        paint(r.tex, 1);
+        paint(r.spare, 2);
+        aDevice& d = *r.dev;
+        for (int f = 0; f < int(std::size(frames)); ++f) {
+            if (f == 3) {
+                paint(r.tex, 3);
+            }
+            const bool clear = f < 9 || f > 10;
+            const float spriteX = f >= 19 ? 12.5f + 0.25f * float(std::min(f, 20) - 18) : 12.5f;
+            if (clear) {
+                if (f == 17 || f == 18) {
+                    d.setViewport(aViewport{0, 0, 32, 63, 0, 1});
+                }
+                d.clear(A_CLEAR_TARGET, 0xFF203040u);
+                d.setViewport(aViewport{0, 0, 32, 64, 0, 1});
+                d.setRenderState(A_RS_ALPHABLENDENABLE, 1);
+                d.setRenderState(A_RS_SRCBLEND, A_BLEND_SRCALPHA);
+                d.setRenderState(A_RS_DESTBLEND, A_BLEND_INVSRCALPHA);
+                d.setTextureStageState(0, A_TSS_MAGFILTER, A_TEXF_LINEAR);
+                d.setTexture(0, r.tex);
+                const aVertex quad[4] = {vtx(3, 2, 0xC0FFFFFFu, 0, 0), vtx(19, 2, 0xC0FFFFFFu, 1, 0),
+                                         vtx(3, 18, 0xC0FFFFFFu, 0, 1), vtx(19, 18, 0xC0FFFFFFu, 1, 1)};
+                ASSERT_EQ(d.drawPrimitiveUP(A_PT_TRIANGLESTRIP, 2, quad, sizeof(aVertex)), A_OK);
+                d.setTexture(0, nullptr);
+                if (f == 7 || f == 8) {
+                    paint(r.tex, uint32_t(10 + f));
+                }
+                const float twice[4] = {2.0f, 0.0f, 0.0f, 2.0f};
+                d.drawTexturedQuad(r.tex, aDeviceRect{0, 0, 8, 8}, twice, spriteX, 36.0f, 0xFFFFFFFFu);
+                if (f == 12) {
+                    EXPECT_NE(d.backPixel(13, 37), 0u);
+                }
+                if (r.spare) {
+                    const float one[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+                    d.drawTexturedQuad(r.spare, aDeviceRect{0, 0, 4, 4}, one, 25.0f, 17.0f, 0xFFFFFFFFu);
+                }
+                if (f == 14) {
+                    r.spare->release();
+                    r.spare = nullptr;
+                }
+            }
+            d.setRenderState(A_RS_DESTBLEND, A_BLEND_ONE);
+            drawRect(d, 6, 10, 20, 9, f >= 5 ? 0x30408020u : 0x30208040u);
+            ASSERT_EQ(d.present(), A_OK);
+        }
+        if (r.spare) {
+            r.spare->release();
+        }
+        r.tex->release();
+    };
+    Run checked, plain;
+    run(checked, true);
+    run(plain, false);
+    ASSERT_EQ(checked.sink.frames.size(), std::size(frames));
+    ASSERT_EQ(plain.sink.frames.size(), std::size(frames));
+    uint32_t again = 0;
+    for (size_t f = 0; f < std::size(frames); ++f) {
+        EXPECT_TRUE(checked.sink.frames[f] == plain.sink.frames[f])
+            << "frame " << f << ": " << frames[f].what;
+        EXPECT_EQ(checked.sink.repeated[f], frames[f].repeated) << "frame " << f << ": " << frames[f].what;
+        EXPECT_FALSE(plain.sink.repeated[f]) << "frame " << f;
+        again += frames[f].repeated ? 1 : 0;
+        if (f > 0) {
+            EXPECT_EQ(plain.sink.frames[f] != plain.sink.frames[f - 1], frames[f].differs)
+                << "frame " << f << ": " << frames[f].what;
+        }
+    }
+    EXPECT_EQ(checked.dev->repeatCount(), again);
+    EXPECT_EQ(checked.dev->presentCount(), plain.dev->presentCount());
+    EXPECT_EQ(checked.dev->drawCallCount(), plain.dev->drawCallCount());
+}
+
 TEST(GraphicsDevice, TexturesMadeFromDecodedPixelsTakeTheirWords) {
     const std::vector<uint32_t> argb = {0x80123456u, 0x00ABCDEFu, 0xFF000000u, 0x7F7F7F7Fu, 0u, 0xFFFFFFFFu};
     struct Case {

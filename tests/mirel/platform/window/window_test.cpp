@@ -156,6 +156,21 @@ TEST(FrameScaler, MakesOnlyTheRowsOfWhatChanged) {
     EXPECT_EQ(row.right, 6);
     EXPECT_EQ(same.at(3, 1), grey(50));
     EXPECT_EQ(same.at(0, 1), kBlack);
+
+    // Rows the caller knows unchanged are not looked at: of two changed
+    // rows, the flagged one alone is made, at the own size and scaled.
+    frame[2] = grey(60);
+    frame[17] = grey(70);
+    const uint8_t flags[4] = {0, 0, 0, 1};
+    const aPlatformRect flagged = copier.put(source, same.view(), middle, flags);
+    EXPECT_EQ(flagged.top, 3);
+    EXPECT_EQ(flagged.bottom, 4);
+    EXPECT_EQ(same.at(3, 0), grey(100));
+    EXPECT_EQ(same.at(3, 3), grey(70));
+    const aPlatformRect scaled = scaler.put(source, target.view(), area, flags);
+    EXPECT_EQ(scaled.top, 4);
+    EXPECT_EQ(scaled.bottom, 6);
+    EXPECT_EQ(target.at(3, 0), grey(100));
 }
 
 // Every vector level scales to the plain loops' bytes: frames enlarged (the

@@ -111,6 +111,10 @@ public:
     std::string getDriverDescription() const override;
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
+    void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                        const uint8_t* changedRows) override;
+    void show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+              const uint8_t* changedRows);
     void setVSync(bool on) override;
     bool getVSync() const override { return m_vsync; }
 
@@ -153,6 +157,8 @@ private:
     // The whole surface goes to the screen with the next present (the
     // window was shown, uncovered or resized).
     bool m_showAll = true;
+    // The last present put its frame on the screen.
+    bool m_shown = false;
     bool m_videoInit = false;
     std::string m_title;
     int32_t m_pictureWidth = 1024, m_pictureHeight = 768;
@@ -561,7 +567,23 @@ std::string aSdlWindow::getDriverDescription() const {
     return std::string(driver ? driver : "unknown") + ", window surface";
 }
 
+void aSdlWindow::presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                                const uint8_t* changedRows) {
+    // The screen still shows the last frame unless the window was uncovered,
+    // shown or resized since: only the changed rows are looked at.
+    const bool kept = m_shown && !m_showAll && changedRows;
+    if (kept && std::all_of(changedRows, changedRows + std::max(height, 0), [](uint8_t c) { return c == 0; }))
+        return;
+    show(pixels, width, height, pitchBytes, kept ? changedRows : nullptr);
+}
+
 void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) {
+    show(pixels, width, height, pitchBytes, nullptr);
+}
+
+void aSdlWindow::show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                      const uint8_t* changedRows) {
+    m_shown = false;
     if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4 || pitchBytes % 4 != 0) {
         a_log("aPlatformWindow::present - bad frame %ix%i, pitch %i", width, height, pitchBytes);
         return;
@@ -585,24 +607,28 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
         return;
     }
     aPlatformRect changed;
+    bool converted = true;
     if (direct) {
         changed = m_scaler.put(
             frame,
             aPixels{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4},
-            area);
+            area, changedRows);
     } else {
         if (m_staging.size() != size_t(surface->w) * size_t(surface->h)) {
             m_staging.assign(size_t(surface->w) * size_t(surface->h), 0);
             m_scaler.forget();
         }
-        changed = m_scaler.put(frame, aPixels{m_staging.data(), surface->w, surface->h, surface->w}, area);
+        changed = m_scaler.put(frame, aPixels{m_staging.data(), surface->w, surface->h, surface->w}, area,
+                               changedRows);
         if (changed.height() > 0 &&
             SDL_ConvertPixels(
                 surface->w, changed.height(), SDL_PIXELFORMAT_ARGB8888,
                 m_staging.data() + size_t(changed.top) * size_t(surface->w), surface->w * 4, format,
                 static_cast<uint8_t*>(surface->pixels) + size_t(changed.top) * size_t(surface->pitch),
-                surface->pitch) != 0)
+                surface->pitch) != 0) {
             a_log("aPlatformWindow::present - conversion failed (%s)", SDL_GetError());
+            converted = false;
+        }
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
@@ -618,11 +644,13 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
     }
     if (result != 0)
         a_log("aPlatformWindow::present - window update failed (%s)", SDL_GetError());
+    else
+        m_shown = converted;
 }
 
 void aSdlWindow::setVSync(bool on) {
     // The window's pixels are shown as they come: the frame loop holds the
-    // display's rate where the display would hold the frame back.
+    // display's rate while vertical sync is on.
     m_vsync = on;
 }
 
