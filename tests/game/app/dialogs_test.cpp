@@ -156,14 +156,7 @@ TEST_F(DialogsTest, HelpPagesDependOnTheLevelAndTheRoom) {
 // whose own note waits behind it.
 TEST_F(DialogsTest, ANoteStaysUntilItIsClosed) {
     BeginWithProfile();
-    data->WriteLevel(2, 600, 3, 2, {"harbour"});
-    StartGame();
-    g_currentSettings.level = 2;
-    g_levelCount = 2;
-    Game().LoadLevel(true, false, std::string());
-    harness->Step();
-    CloseBox();
-    harness->Step();
+    StartChapterTwo();
     CloseTip();
     ASSERT_TRUE(harness->Click("btn_evidroom"));
     ASSERT_EQ(Game().GetCurrentRoom(), Game().GetEvidenceRoom());
