@@ -5,6 +5,7 @@
 
 #include "game/scenes/sample_rooms.h"
 
+#include "game/bonus/bonus_room.h"
 #include "game/screens/scene_player.h"
 #include "game/screens/splash_manager.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
@@ -165,7 +166,7 @@ TEST_F(SampleGoneForGood, TheFirstChaptersLifebeltIsNeverDrawnOnTheSecondChapter
     ASSERT_EQ(Game().GetMode(), GameApp::MODE_MAP);
 
     // The first chapter: the lifebelt found on the quay, the game left and
-    // continued, the chapter ended.
+    // continued, the chapter ended through its puzzle.
     GUI::Widget* button = harness->Find("harbour");
     ASSERT_NE(button, nullptr);
     harness->ClickAt(button->GetAbsoluteX() + button->GetWidth() / 2,
@@ -184,7 +185,18 @@ TEST_F(SampleGoneForGood, TheFirstChaptersLifebeltIsNeverDrawnOnTheSecondChapter
     LeaveAndContinue();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(g_currentSettings.level, 1u);
-    Game().CompleteLevel();
+    // The chapter's puzzle, skipped, and the chapter finished by its button.
+    Game().GetBonusRoom()->SetShowTitle(true);
+    Game().GotoRoom(Game().GetBonusRoom()->GetName());
+    harness->RunFor(4.0f);
+    Settle();
+    ASSERT_TRUE(harness->Click("skip_bonus_round"));
+    harness->Steps(2);
+    ASSERT_TRUE(harness->Click("yes"));
+    harness->RunFor(3.0f);
+    Settle();
+    harness->RunFor(1.0f);
+    ASSERT_TRUE(harness->Click("finalize_bonus_round"));
     for (int i = 0; i < 400 && g_currentSettings.level != 2; ++i)
         harness->Step();
     ASSERT_EQ(g_currentSettings.level, 2u);
