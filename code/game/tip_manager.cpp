@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -176,6 +177,7 @@ bool TipManager::ShowTip(int32_t x, int32_t y, const std::string& name, const st
     if (m_sound)
         m_sound->play(false);
     m_timer = 0.0f;
+    m_justShown = true;
     return true;
 }
 
@@ -204,8 +206,11 @@ void TipManager::Update(float dt) {
     if (!m_current)
         return;
     const float f = m_fadeTime;
+    // The press that opened the tip (a click on an empty container) does not
+    // close it again in the same frame.
+    const bool justShown = std::exchange(m_justShown, false);
     if (m_timer >= 0.0f) {
-        if (m_timer >= f + m_closeAnywhereTime) {
+        if (!justShown && m_timer >= f + m_closeAnywhereTime) {
             // A press beside the balloon closes it on its way to what it hit.
             const aInputServer* input = m_gui.GetInputServer();
             int32_t x = 0, y = 0;

@@ -129,6 +129,7 @@ private:
     Tip* m_current = nullptr;
     std::string m_currentName;
     float m_timer = 0.0f;
+    bool m_justShown = false; // shown since the last Update
 
     GUI::_memberBinder<TipManager> m_clickBinder{this, &TipManager::OnClick};
     GUI::_memberBinder<TipManager> m_dontShowBinder{this, &TipManager::OnDontShow};
