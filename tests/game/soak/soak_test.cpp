@@ -117,7 +117,9 @@ void Report(const char* what, const soak::Driver& driver, double wallSeconds) {
 }
 
 // After the first ten minutes no count climbs past twice its early peak
-// (plus a little room for one more room's or puzzle's share).
+// (plus a little room for one more room's or puzzle's share; for particles,
+// a room's whole share: the regatta night's fireworks alone keep up to 27
+// systems in flight, while the first chapter's rooms hold two).
 void ExpectBounded(const soak::Driver& driver) {
     soak::Sample early, late;
     for (const soak::Sample& s : driver.Samples()) {
@@ -127,7 +129,7 @@ void ExpectBounded(const soak::Driver& driver) {
         peak.sounds = std::max(peak.sounds, s.sounds);
         peak.widgets = std::max(peak.widgets, s.widgets);
     }
-    EXPECT_LE(late.particles, 2 * early.particles + 16);
+    EXPECT_LE(late.particles, 2 * early.particles + 48);
     EXPECT_LE(late.images, 2 * early.images + 64);
     EXPECT_LE(late.sounds, 2 * early.sounds + 64);
     EXPECT_LE(late.widgets, 2 * early.widgets + 256);
