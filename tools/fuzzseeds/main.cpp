@@ -351,9 +351,17 @@ void largeTexts() {
     std::string screenTexts;
     char16_t next = 0x4E00;
     for (int screen = 0; screen < 600; ++screen) {
-        screens += "[Screen" + std::to_string(screen) + "]\nTitle = s" + std::to_string(screen) + "_0\n";
+        const std::string number = std::to_string(screen);
+        screens += "[Screen";
+        screens += number;
+        screens += "]\nTitle = s";
+        screens += number;
+        screens += "_0\n";
         for (int line = 0; line < 32; ++line) {
-            const std::string key = "s" + std::to_string(screen) + "_" + std::to_string(line);
+            std::string key = "s";
+            key += number;
+            key += '_';
+            key += std::to_string(line);
             if (line > 0)
                 screens += "Text = " + key + "\n";
             std::string text;
