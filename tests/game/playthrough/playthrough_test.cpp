@@ -135,21 +135,7 @@ protected:
     }
     // The share of the rectangle's pixels (logical coordinates, clipped) that differ between two frames.
     double Changed(const Frame& a, const Frame& b, int32_t x, int32_t y, int32_t w, int32_t h) const {
-        aHeadlessWindow* window = harness->Window();
-        const int32_t fw = window->lastFrameWidth(), fh = window->lastFrameHeight();
-        if (a.size() != size_t(fw) * size_t(fh) || b.size() != a.size())
-            return 0.0;
-        // Logical 1024 x 768 to the frame's pixels.
-        const int32_t x0 = std::max(0, x * fw / 1024), y0 = std::max(0, y * fh / 768);
-        const int32_t x1 = std::min(fw, (x + w) * fw / 1024), y1 = std::min(fh, (y + h) * fh / 768);
-        size_t all = 0, differ = 0;
-        for (int32_t py = y0; py < y1; ++py)
-            for (int32_t px = x0; px < x1; ++px) {
-                const size_t i = size_t(py) * size_t(fw) + size_t(px);
-                ++all;
-                differ += ((a[i] ^ b[i]) & 0xFFFFFFu) != 0 ? 1 : 0;
-            }
-        return all ? double(differ) / double(all) : 0.0;
+        return gametest::ChangedShare(*harness, a, b, x, y, w, h, 0.0);
     }
     // Distinct colours of a frame (a blank one has one).
     static size_t Colours(const Frame& frame) {
