@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         if (BuiltData().empty() || !std::filesystem::exists(BuiltData() + "gui/main.agui"))
             GTEST_SKIP() << "the built program folder has no shell layout yet";
-        program = BuiltData().substr(0, BuiltData().size() - std::string("gameres/").size());
+        program = BuiltProgram();
         root = gametest::Scratch();
     }
     void TearDown() override { harness.reset(); }

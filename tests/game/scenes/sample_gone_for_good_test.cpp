@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         if (BuiltData().empty() || !fs::exists(BuiltData() + "gui/main.agui"))
             GTEST_SKIP() << "the built program folder is not there";
-        program = BuiltData().substr(0, BuiltData().size() - std::string("gameres/").size());
+        program = BuiltProgram();
         root = gametest::Scratch();
     }
     void TearDown() override { harness.reset(); }

@@ -43,6 +43,12 @@ inline std::string BuiltData() {
 }
 #endif
 
+// The built program folder (the one holding gameres/), with its slash.
+inline std::string BuiltProgram() {
+    const std::string data = BuiltData();
+    return data.empty() ? data : data.substr(0, data.size() - std::string("gameres/").size());
+}
+
 // Where a player clicks an object of the room.
 using gametest::ClickablePoint;
 
