@@ -163,8 +163,6 @@ aTheoraVideo::Headers aTheoraVideo::readHeaders() {
 bool aTheoraVideo::open(const std::string& path, bool loop) {
     close();
     m_image.unload();
-    m_rgb.clear();
-    m_rgb.shrink_to_fit();
     m_width = m_height = m_frameHeight = 0;
     m_frameTime = m_accum = 0.0f;
     m_errorLogged = false;
@@ -255,9 +253,9 @@ bool aTheoraVideo::decodeFrame() {
 }
 
 void aTheoraVideo::uploadFrame() {
+    if (!m_image.hasTexture())
+        return;
     const yuv_buffer& yuv = m_dec->yuv;
-    if (m_rgb.empty())
-        m_rgb.assign(static_cast<size_t>(m_width) * m_height, 0u);
     aYuvPlanes planes;
     planes.y = yuv.y;
     planes.u = yuv.u;
@@ -268,18 +266,13 @@ void aTheoraVideo::uploadFrame() {
     planes.uvWidth = yuv.uv_width;
     planes.uvHeight = yuv.uv_height;
     planes.uvStride = yuv.uv_stride;
-    a_yuvToBgra(planes, m_rgb.data(), static_cast<int>(m_width), static_cast<int>(m_height));
-
-    if (!m_image.hasTexture())
-        return;
     aRect r(0, 0, static_cast<int16_t>(m_width), static_cast<int16_t>(m_height));
     uint32_t* bits = nullptr;
     int pitch = 0;
     if (!m_image.lock(&r, false, &bits, &pitch))
         return;
-    for (uint32_t y = 0; y < m_height; ++y)
-        std::memcpy(bits + static_cast<size_t>(y) * pitch, m_rgb.data() + static_cast<size_t>(y) * m_width,
-                    m_width * 4u);
+    // Straight into the texture.
+    a_yuvToBgra(planes, bits, static_cast<int>(m_width), static_cast<int>(m_height), pitch);
     m_image.unlock();
 }
 

@@ -99,8 +99,10 @@ const aYuvTables& a_yuvTables() {
     return tables;
 }
 
-void a_yuvToBgra(const aYuvPlanes& p, uint32_t* out, int width, int height) {
-    if (!out || !p.y || !p.u || !p.v || width <= 0 || height <= 0)
+void a_yuvToBgra(const aYuvPlanes& p, uint32_t* out, int width, int height, int pitch) {
+    if (pitch == 0)
+        pitch = width;
+    if (!out || !p.y || !p.u || !p.v || width <= 0 || height <= 0 || pitch < width)
         return;
     const int w = std::min(width, p.yWidth);
     const int h = std::min(height, p.yHeight);
@@ -117,7 +119,7 @@ void a_yuvToBgra(const aYuvPlanes& p, uint32_t* out, int width, int height) {
         const uint8_t* ly = p.y + static_cast<ptrdiff_t>(y) * p.yStride;
         const uint8_t* lu = p.u + static_cast<ptrdiff_t>(cy) * p.uvStride;
         const uint8_t* lv = p.v + static_cast<ptrdiff_t>(cy) * p.uvStride;
-        uint32_t* row = out + static_cast<ptrdiff_t>(y) * width;
+        uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
         int done = 0;
 #ifdef A_YUV_X86
         if (wide)

@@ -26,11 +26,12 @@ struct aYuvTables {
 };
 const aYuvTables& a_yuvTables();
 
-// Converts the picture into `out` (width x height pixels, rows of `width`),
+// Converts the picture into `out` (width x height pixels, rows `pitch`
+// pixels apart; 0: `width`),
 // each pixel as the bytes B, G, R, A (A = 255), i.e. A8R8G8B8 in memory.
 // Rows with chroma at half the width take the AVX2 kernel where the drawing's
 // vector level allows it (a_simdLevel), with the same integer formulas.
 // Only the part covered by both the picture and the output is written. Chroma
 // is sampled at half resolution along each axis where its plane is smaller
 // than the luma plane (4:2:0 halves both, 4:2:2 only x, 4:4:4 none).
-void a_yuvToBgra(const aYuvPlanes& planes, uint32_t* out, int width, int height);
+void a_yuvToBgra(const aYuvPlanes& planes, uint32_t* out, int width, int height, int pitch = 0);

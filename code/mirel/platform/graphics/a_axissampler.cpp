@@ -32,6 +32,39 @@ void lerpTableScalar(uint32_t* out, const uint32_t* v, const int32_t* xa, const 
 }
 
 #ifdef A_SAMPLER_X86
+// Where a blend is given, the samples are also blended straight onto target.
+struct FusedBlend {
+    uint32_t* target;
+    uint32_t colour;
+    const aBlendOp* op;
+};
+
+// Eight samples into out at k, and blended onto the target there when a
+// blend is given: clear samples leave the target (its alpha is 0xFF
+// already), opaque ones drawn untinted replace it.
+__attribute__((target("avx2"))) __attribute__((always_inline)) inline void store8(uint32_t* out, __m256i r,
+                                                                                  const FusedBlend* blend, int k) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), r);
+    if (!blend) {
+        return;
+    }
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const aBlendOp& op = *blend->op;
+    const bool white = blend->colour == 0xFFFFFFFFu;
+    uint32_t* t = blend->target + k;
+    const __m256i alpha = _mm256_and_si256(r, opaque);
+    if ((op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add) && _mm256_testz_si256(alpha, opaque)) {
+        return;
+    }
+    if (white && op.kind == aBlendOp::Normal && _mm256_testc_si256(alpha, opaque)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), r);
+        return;
+    }
+    const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(blend->colour)), _mm256_setzero_si256());
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), _mm256_or_si256(a_blend8Avx2(r, d, white, c16, op), opaque));
+}
+
 int lerpRowsSse2(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, uint32_t w) {
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
     const __m128i wb = _mm_set1_epi16(short(w)), wa = _mm_set1_epi16(short(256 - w));
@@ -51,13 +84,13 @@ int lerpRowsSse2(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, uin
 }
 
 __attribute__((target("avx2"))) int lerpRowsAvx2(uint32_t* out, const uint32_t* a, const uint32_t* b, int n,
-                                                 uint32_t w) {
+                                                 uint32_t w, const FusedBlend* blend = nullptr) {
     const __m256i wm = mixWeight(_mm256_set1_epi16(short(w)));
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + k));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), mix8(x, y, wm, wm));
+        store8(out, mix8(x, y, wm, wm), blend, k);
     }
     return k;
 }
@@ -96,7 +129,8 @@ __attribute__((target("avx2"))) inline void tableLanes(const uint32_t* v, int wi
 // two loads and two permutes give.
 __attribute__((target("avx2"))) int lerpTableAvx2(uint32_t* out, const uint32_t* v, int width,
                                                   const int32_t* xa, const int32_t* xb, const uint16_t* wlo,
-                                                  const uint16_t* whi, const uint8_t* pairs, int n) {
+                                                  const uint16_t* whi, const uint8_t* pairs, int n,
+                                                  const FusedBlend* blend = nullptr) {
     int k = 0;
     for (; k + 8 <= n; k += 8) {
         __m256i x, y;
@@ -110,9 +144,10 @@ __attribute__((target("avx2"))) int lerpTableAvx2(uint32_t* out, const uint32_t*
         } else {
             tableLanes(v, width, xa + k, xb + k, x, y);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
-                            mix8(x, y, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wlo + 2 * k)),
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(whi + 2 * k))));
+        store8(out,
+               mix8(x, y, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wlo + 2 * k)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(whi + 2 * k))),
+               blend, k);
     }
     return k;
 }
@@ -134,13 +169,6 @@ __attribute__((target("avx2"))) int gatherTableAvx2(uint32_t* out, const uint32_
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-
-// Where a blend is given, the samples are also blended straight onto target.
-struct FusedBlend {
-    uint32_t* target;
-    uint32_t colour;
-    const aBlendOp* op;
-};
 
 A_SAMPLER_AVX512 __attribute__((always_inline)) inline void store16(uint32_t* out, __m512i r,
                                                                     const FusedBlend* blend, int k) {
@@ -239,6 +267,11 @@ constexpr int kReuseWidth = 64;
 
 void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dtx) {
     m_s = sampler;
+    // Blocks of clear texels are passed over (when there are any).
+    m_clear = sampler.m_texture ? sampler.m_texture->clearBlocks() : nullptr;
+    if (m_clear && !m_clear->anyClear()) {
+        m_clear = nullptr;
+    }
     m_n = n;
     const Fixed f = fixedRow(sampler.m_linear, tx0, 0.0, dtx, 0.0);
     m_xa.resize(size_t(n) + 8);
@@ -326,87 +359,125 @@ const uint32_t* aAxisSampler::row(double ty0) {
 }
 
 void aAxisSampler::blendRow(double ty0, uint32_t* target, uint32_t colour, const aBlendOp& op) {
+    if (m_clear && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add) &&
+        blendUnclear(ty0, target, colour, op)) {
+        return;
+    }
     int done = 0;
     const uint32_t* p = sample(ty0, target, colour, &op, &done);
     a_blendSpan(target + done, p + done, m_n - done, colour, op);
 }
 
-const uint32_t* aAxisSampler::sample(double ty0, uint32_t* target, uint32_t colour, const aBlendOp* op,
-                                     int* blended) {
+aAxisSampler::Rows aAxisSampler::rowsAt(double ty0) const {
     const aSampler& s = *m_s;
     const Fixed f = fixedRow(s.m_linear, 0.0, ty0, 0.0, 0.0);
     const int64_t iy = f.fy0 >> 16;
-    const int ya = int(std::clamp<int64_t>(iy, s.m_y0, s.m_y1));
-    const int yb = s.m_linear ? int(std::clamp<int64_t>(iy + 1, s.m_y0, s.m_y1)) : ya;
-    uint32_t wy = s.m_linear ? weightOf(f.fy0) : 0;
-    if (ya == yb) {
-        wy = 0;
+    Rows r;
+    r.ya = int(std::clamp<int64_t>(iy, s.m_y0, s.m_y1));
+    r.yb = s.m_linear ? int(std::clamp<int64_t>(iy + 1, s.m_y0, s.m_y1)) : r.ya;
+    r.wy = s.m_linear && r.ya != r.yb ? weightOf(f.fy0) : 0;
+    return r;
+}
+
+bool aAxisSampler::blendUnclear(double ty0, uint32_t* target, uint32_t colour, const aBlendOp& op) {
+    // Runs of samples whose texels (on the one or two texture rows read)
+    // all lie in clear blocks: their blend leaves the target as it is.
+    constexpr int kRun = 32; // a multiple of the widest kernel's group
+    const Rows r = rowsAt(ty0);
+    const int y0 = std::min(r.ya, r.yb), y1 = std::max(r.ya, r.yb);
+    const auto clear = [&](int k0, int k1) {
+        const int last = k1 - 1;
+        const int c0 = std::min(m_xa[size_t(k0)], m_xa[size_t(last)]) + m_cmin;
+        const int c1 = std::max(m_xb[size_t(k0)], m_xb[size_t(last)]) + m_cmin;
+        return m_clear->clear(c0, y0, c1, y1);
+    };
+    int clearRuns = 0;
+    m_spans.clear();
+    for (int k = 0; k < m_n; k += kRun) {
+        const int end = std::min(m_n, k + kRun);
+        if (clear(k, end)) {
+            ++clearRuns;
+            continue;
+        }
+        if (!m_spans.empty() && m_spans.back().second == k) {
+            m_spans.back().second = end;
+        } else {
+            m_spans.emplace_back(k, end);
+        }
     }
-    if (m_last && ya == m_lastYa && yb == m_lastYb && wy == m_lastWy) {
-        return m_last;
+    if (clearRuns == 0) {
+        return false; // the whole row, as it may repeat
     }
-    m_lastYa = ya;
-    m_lastYb = yb;
-    m_lastWy = wy;
-    const int width = m_cmax - m_cmin + 1;
-    const int level = a_simdLevel();
-    // One row of texels, mixed down the column first.
-    const uint32_t* v;
-    if (wy == 0) {
-        v = sourceRow(ya, 0);
-    } else if (wy == 256) {
-        v = sourceRow(yb, 1);
-    } else {
-        // Keep the row that stays for the next texture row in its slot.
-        const int slotA = m_rowY[1] == ya ? 1 : 0;
-        const uint32_t* a = sourceRow(ya, slotA);
-        const uint32_t* b = sourceRow(yb, 1 - slotA);
-        uint32_t* blended = m_blend.data();
+    // The samples of each span alone; the row kept for repeats is gone.
+    m_last = nullptr;
+    m_lastYa = m_lastYb = -1;
+    m_outFrom.clear();
+    for (const auto& [k0, k1] : m_spans) {
+        const int c0 = std::min(m_xa[size_t(k0)], m_xa[size_t(k1 - 1)]);
+        const int c1 = std::max(m_xb[size_t(k0)], m_xb[size_t(k1 - 1)]);
+        const uint32_t* v = texels(r, c0, c1 + 1);
         int done = 0;
-#ifdef A_SAMPLER_X86
-        if (level >= 3) {
-            done = lerpRowsAvx512(blended, a, b, width, wy);
-        }
-        if (level >= 2) {
-            done += lerpRowsAvx2(blended + done, a + done, b + done, width - done, wy);
-        }
-        if (level >= 1) {
-            done += lerpRowsSse2(blended + done, a + done, b + done, width - done, wy);
-        }
-#endif
-        lerpRowsScalar(blended, a, b, done, width, wy);
-        v = blended;
+        const uint32_t* p = across(v, r, k0, k1, target, colour, &op, &done);
+        a_blendSpan(target + k0 + done, p + k0 + done, k1 - k0 - done, colour, op);
     }
-    // Then across. The kernels may read past the texels in our own buffers,
-    // not past a texture row read in place.
-    const bool own = s.m_format != A_FMT_A8R8G8B8 || (wy != 0 && wy != 256);
-    const int readable = own ? width + kPad : width;
-    const int n = m_n;
-    uint32_t* out = m_out.data();
+    return true;
+}
+
+const uint32_t* aAxisSampler::texels(const Rows& r, int c0, int c1) {
+    if (r.wy == 0) {
+        return sourceRow(r.ya, 0);
+    }
+    if (r.wy == 256) {
+        return sourceRow(r.yb, 1);
+    }
+    // Keep the row that stays for the next texture row in its slot.
+    const int slotA = m_rowY[1] == r.ya ? 1 : 0;
+    const uint32_t* a = sourceRow(r.ya, slotA) + c0;
+    const uint32_t* b = sourceRow(r.yb, 1 - slotA) + c0;
+    uint32_t* blended = m_blend.data() + c0;
+    const int width = c1 - c0;
+    int done = 0;
+#ifdef A_SAMPLER_X86
+    const int level = a_simdLevel();
+    if (level >= 3) {
+        done = lerpRowsAvx512(blended, a, b, width, r.wy);
+    }
+    if (level >= 2) {
+        done += lerpRowsAvx2(blended + done, a + done, b + done, width - done, r.wy);
+    }
+    if (level >= 1) {
+        done += lerpRowsSse2(blended + done, a + done, b + done, width - done, r.wy);
+    }
+#endif
+    lerpRowsScalar(blended, a, b, done, width, r.wy);
+    return m_blend.data();
+}
+
+const uint32_t* aAxisSampler::across(const uint32_t* v, const Rows& r, int k0, int k1, uint32_t* target,
+                                     uint32_t colour, const aBlendOp* op, int* blended) {
+    const aSampler& s = *m_s;
+    // The kernels may read past the texels in our own buffers, not past a
+    // texture row read in place.
+    const bool own = s.m_format != A_FMT_A8R8G8B8 || (r.wy != 0 && r.wy != 256);
+    const int readable = (m_cmax - m_cmin + 1) + (own ? kPad : 0);
+    const int n = k1 - k0;
+    uint32_t* out = m_out.data() + k0;
     const uint32_t w = m_w[0] & 0xFFFF;
     if (m_contiguous && (w == 0 || w == 256)) {
         // Whole texels: the row itself.
-        m_last = v + m_xa[0] + (w == 256 ? 1 : 0);
-        return m_last;
-    }
-    // A narrow source (a small picture stretched wide) often mixes down to
-    // the same texels as on the row before: then the row is the same too.
-    if (width <= kReuseWidth && m_outFrom.size() == size_t(width) &&
-        std::equal(v, v + width, m_outFrom.begin())) {
-        m_last = out;
-        return out;
-    }
-    if (width <= kReuseWidth) {
-        m_outFrom.assign(v, v + width);
+        return v + m_xa[0] + (w == 256 ? 1 : 0);
     }
 #ifdef A_SAMPLER_X86
-    // Wide rows are blended as they are mixed, without a second pass.
-    FusedBlend fused{target, colour, op};
-    const FusedBlend* fuse = target && op->kind != aBlendOp::General && level >= 3 ? &fused : nullptr;
+    const int level = a_simdLevel();
+    // Rows are blended as they are mixed, without a second pass.
+    FusedBlend fused{target ? target + k0 : nullptr, colour, op};
+    const FusedBlend* fuse = target && op->kind != aBlendOp::General && level >= 2 ? &fused : nullptr;
+#else
+    (void)target, (void)colour, (void)op, (void)blended;
 #endif
     int done = 0;
     if (m_contiguous) {
-        const uint32_t* a = v + m_xa[0];
+        const uint32_t* a = v + m_xa[0] + k0;
 #ifdef A_SAMPLER_X86
         if (level >= 3) {
             done = lerpRowsAvx512(out, a, a + 1, n, w, fuse);
@@ -415,7 +486,11 @@ const uint32_t* aAxisSampler::sample(double ty0, uint32_t* target, uint32_t colo
             }
         }
         if (level >= 2) {
-            done += lerpRowsAvx2(out + done, a + done, a + 1 + done, n - done, w);
+            FusedBlend rest{fuse ? fused.target + done : nullptr, colour, op};
+            done += lerpRowsAvx2(out + done, a + done, a + 1 + done, n - done, w, fuse ? &rest : nullptr);
+            if (fuse) {
+                *blended = done;
+            }
         }
         if (level >= 1) {
             done += lerpRowsSse2(out + done, a + done, a + 1 + done, n - done, w);
@@ -423,35 +498,69 @@ const uint32_t* aAxisSampler::sample(double ty0, uint32_t* target, uint32_t colo
 #endif
         lerpRowsScalar(out, a, a + 1, done, n, w);
     } else if (s.m_linear) {
+        const int32_t* xa = m_xa.data() + k0;
+        const int32_t* xb = m_xb.data() + k0;
 #ifdef A_SAMPLER_X86
         if (level >= 3) {
-            done = lerpTableAvx512(out, v, readable, m_xa.data(), m_xb.data(), m_wlo.data(), m_whi.data(), n,
-                                   fuse);
+            done = lerpTableAvx512(out, v, readable, xa, xb, m_wlo.data() + 2 * k0, m_whi.data() + 2 * k0, n, fuse);
             if (fuse) {
                 *blended = done;
             }
         }
         if (level >= 2) {
             // Groups start at multiples of 8 from done (a multiple of 16).
-            done += lerpTableAvx2(out + done, v, readable, m_xa.data() + done, m_xb.data() + done,
-                                  m_wlo.data() + 2 * done, m_whi.data() + 2 * done, m_pairs.data() + done / 8,
-                                  n - done);
+            FusedBlend rest{fuse ? fused.target + done : nullptr, colour, op};
+            done += lerpTableAvx2(out + done, v, readable, xa + done, xb + done, m_wlo.data() + 2 * (k0 + done),
+                                  m_whi.data() + 2 * (k0 + done), m_pairs.data() + (k0 + done) / 8, n - done,
+                                  fuse ? &rest : nullptr);
+            if (fuse) {
+                *blended = done;
+            }
         }
 #endif
-        lerpTableScalar(out, v, m_xa.data(), m_xb.data(), m_w.data(), done, n);
+        lerpTableScalar(out, v, xa, xb, m_w.data() + k0, done, n);
     } else {
+        const int32_t* xa = m_xa.data() + k0;
 #ifdef A_SAMPLER_X86
         if (level >= 3) {
-            done = gatherTableAvx512(out, v, readable, m_xa.data(), n);
+            done = gatherTableAvx512(out, v, readable, xa, n);
         }
         if (level >= 2) {
-            done += gatherTableAvx2(out + done, v, readable, m_xa.data() + done, n - done);
+            done += gatherTableAvx2(out + done, v, readable, xa + done, n - done);
         }
 #endif
         for (int k = done; k < n; ++k) {
-            out[k] = v[m_xa[size_t(k)]];
+            out[k] = v[xa[k]];
         }
     }
-    m_last = out;
-    return out;
+    return m_out.data();
+}
+
+const uint32_t* aAxisSampler::sample(double ty0, uint32_t* target, uint32_t colour, const aBlendOp* op,
+                                     int* blended) {
+    const Rows r = rowsAt(ty0);
+    if (m_last && r.ya == m_lastYa && r.yb == m_lastYb && r.wy == m_lastWy) {
+        return m_last;
+    }
+    m_lastYa = r.ya;
+    m_lastYb = r.yb;
+    m_lastWy = r.wy;
+    const int width = m_cmax - m_cmin + 1;
+    // One row of texels, mixed down the column first, then across.
+    const uint32_t* v = texels(r, 0, width);
+    const uint32_t w = m_w[0] & 0xFFFF;
+    if (!(m_contiguous && (w == 0 || w == 256))) {
+        // A narrow source (a small picture stretched wide) often mixes down
+        // to the same texels as on the row before: then the row is the same too.
+        if (width <= kReuseWidth && m_outFrom.size() == size_t(width) &&
+            std::equal(v, v + width, m_outFrom.begin())) {
+            m_last = m_out.data();
+            return m_last;
+        }
+        if (width <= kReuseWidth) {
+            m_outFrom.assign(v, v + width);
+        }
+    }
+    m_last = across(v, r, 0, m_n, target, colour, op, blended);
+    return m_last;
 }

@@ -3,6 +3,7 @@
 #include "mirel/platform/graphics/a_sampler.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Rows of samples for a quad that is neither turned nor sheared: every row
@@ -21,12 +22,32 @@ public:
     void blendRow(double ty0, uint32_t* target, uint32_t colour, const aBlendOp& op);
 
 private:
+    // The texture rows a row of samples reads, and the weight of the second.
+    struct Rows {
+        int ya = 0, yb = 0;
+        uint32_t wy = 0;
+    };
+    Rows rowsAt(double ty0) const;
     const uint32_t* sourceRow(int y, int slot);
+    // The texels of columns [c0, c1) (counted from m_cmin) of the rows,
+    // mixed down: indexed from m_cmin.
+    const uint32_t* texels(const Rows& r, int c0, int c1);
+    // Samples k0 .. k1 of the row from its texels v (indexed from 0; valid
+    // until the next call), blending those it can straight onto target
+    // (when given) and counting them, from k0, in *blended.
+    const uint32_t* across(const uint32_t* v, const Rows& r, int k0, int k1, uint32_t* target, uint32_t colour,
+                           const aBlendOp* op, int* blended);
     // row(), blending the pixels it can straight onto target (when given)
     // and counting them in *blended.
     const uint32_t* sample(double ty0, uint32_t* target, uint32_t colour, const aBlendOp* op, int* blended);
+    // blendRow for a blend that clear texels leave the target under: only
+    // the runs of samples that read a texel of a block that is not clear
+    // are made. False (nothing done) when no run is clear.
+    bool blendUnclear(double ty0, uint32_t* target, uint32_t colour, const aBlendOp& op);
 
     std::optional<aSampler> m_s;
+    const aClearBlocks* m_clear = nullptr; // the texture's, when it has a clear block
+    std::vector<std::pair<int, int>> m_spans;
     int m_n = 0;
     int m_cmin = 0, m_cmax = 0; // texture columns read
     bool m_contiguous = false;  // column k is m_xa[0] + k, weight constant

@@ -143,6 +143,7 @@ int32_t aTexture::lockRect(aLockedRect* out, const aDeviceRect* rect, uint32_t f
         m_lockedForWriting = true;
     }
     m_clearMade = false;
+    m_edgesMade = false;
     m_opaque = -1;
     out->pitch = int32_t(m_pitch);
     out->bits = data() + size_t(r.top) * m_pitch + size_t(r.left) * a_formatBytes(m_format);
@@ -180,6 +181,7 @@ const aClearBlocks* aTexture::clearBlocks() const {
     const size_t c = across + 1;
     m_clear.columns = int(c);
     m_clear.sums.assign((down + 1) * c, 0u);
+    m_clear.rows.assign(size_t(m_height) + 1, 0u);
     // The alpha bits of each block's texels or-ed together, row by row.
     std::vector<uint32_t> seen(across);
     for (size_t by = 0; by < down; ++by) {
@@ -187,6 +189,7 @@ const aClearBlocks* aTexture::clearBlocks() const {
         const size_t y1 = std::min<size_t>(m_height, (by + 1) << shift);
         for (size_t y = by << shift; y < y1; ++y) {
             const uint32_t* row = m_words.data() + y * m_width;
+            uint32_t any = 0;
             for (size_t bx = 0; bx < across; ++bx) {
                 const size_t x1 = std::min<size_t>(m_width, (bx + 1) << shift);
                 uint32_t a = 0;
@@ -194,7 +197,9 @@ const aClearBlocks* aTexture::clearBlocks() const {
                     a |= row[x];
                 }
                 seen[bx] |= a & 0xFF000000u;
+                any |= a & 0xFF000000u;
             }
+            m_clear.rows[y + 1] = m_clear.rows[y] + (any ? 1u : 0u);
         }
         uint32_t line = 0;
         for (size_t bx = 0; bx < across; ++bx) {
@@ -222,6 +227,32 @@ bool aTexture::opaque() const {
         m_opaque = (all & 0xFF000000u) == 0xFF000000u ? 1 : 0;
     }
     return m_opaque == 1;
+}
+
+const std::vector<uint16_t>& aTexture::opaqueEdges() const {
+    if (m_edgesMade) {
+        return m_edges;
+    }
+    m_edges.assign(size_t(m_height) * 2, 0);
+    const bool all = m_format == A_FMT_X8R8G8B8 || m_format == A_FMT_R5G6B5;
+    for (size_t y = 0; y < m_height; ++y) {
+        size_t first = all ? m_width : 0, last = all ? m_width : 0;
+        if (m_format == A_FMT_A8R8G8B8) {
+            const uint32_t* row = m_words.data() + y * m_width;
+            while (first < m_width && row[first] >> 24 == 0xFF) {
+                ++first;
+            }
+            // A row opaque throughout counts all of it from both ends.
+            last = first == m_width ? first : 0;
+            while (last < m_width - first && row[m_width - 1 - last] >> 24 == 0xFF) {
+                ++last;
+            }
+        }
+        m_edges[2 * y] = uint16_t(std::min<size_t>(first, 0xFFFF));
+        m_edges[2 * y + 1] = uint16_t(std::min<size_t>(last, 0xFFFF));
+    }
+    m_edgesMade = true;
+    return m_edges;
 }
 
 uint32_t aTexture::texel(uint32_t x, uint32_t y) const {
@@ -487,7 +518,8 @@ int32_t aDevice::present() {
                      m_width,
                      &m_params,
                      repeated,
-                     drawn >= 0 ? m_changed.data() : nullptr};
+                     drawn >= 0 ? m_changed.data() : nullptr,
+                     drawn >= 0 ? m_spans.data() : nullptr};
         int32_t r = m_sink->present(frame);
         if (r == A_ERR_DEVICELOST) {
             m_coopState = A_ERR_DEVICELOST;
@@ -1299,6 +1331,47 @@ bool writesOpaque(const aBlendOp& op, uint32_t colour, const aTexture& texture) 
     return op.kind == aBlendOp::Opaque ||
            (op.kind == aBlendOp::Normal && colour >> 24 == 0xFF && texture.opaque());
 }
+
+// Blends n texels of an A8R8G8B8 row (row ty, from column tx) onto the
+// target, passing over the clear 8 x 8 blocks (their blend changes no pixel:
+// the target's alpha is 0xFF already). Blocks are asked 64 texels at a time,
+// then one by one where some of them are clear.
+void blendUnclear(const aClearBlocks& clear, uint32_t* target, const uint32_t* texels, int tx, int ty, int n,
+                  uint32_t colour, const aBlendOp& op) {
+    constexpr int kBlock = 1 << aClearBlocks::kShift, kChunk = 8 * kBlock;
+    int from = 0, done = 0; // texels [from, done) wait to be blended
+    const auto pass = [&](int count) {
+        if (done > from) {
+            a_blendSpan(target + from, texels + from, done - from, colour, op);
+        }
+        done += count;
+        from = done;
+    };
+    while (done < n) {
+        const int at = tx + done;
+        const int chunk = std::min(n - done, kChunk - (at & (kChunk - 1)));
+        switch (clear.coverage(at, ty, at + chunk - 1, ty)) {
+        case aClearBlocks::None:
+            done += chunk;
+            break;
+        case aClearBlocks::Clear:
+            pass(chunk);
+            break;
+        case aClearBlocks::Some:
+            for (const int end = done + chunk; done < end;) {
+                const int b = tx + done;
+                const int span = std::min(end - done, kBlock - (b & (kBlock - 1)));
+                if (clear.clear(b, ty, b + span - 1, ty)) {
+                    pass(span);
+                } else {
+                    done += span;
+                }
+            }
+            break;
+        }
+    }
+    pass(0);
+}
 } // namespace
 
 void aDevice::drawTexturedQuad(aTexture* texture, const aDeviceRect& src, const float m[4], float ox,
@@ -1339,10 +1412,23 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         if (m_scratch.size() < size_t(n)) {
             m_scratch.resize(size_t(n));
         }
-        // An opaque format drawn untinted through the normal blend or none: a copy.
-        const bool copy = !m_reference && fmt == A_FMT_X8R8G8B8 && colour == 0xFFFFFFFFu &&
-                          (op.kind == aBlendOp::Opaque || op.kind == aBlendOp::Normal);
+        // Opaque texels drawn untinted through the normal blend, or a format
+        // without alpha through none: a copy (what the blend would give).
+        const bool copy = !m_reference && colour == 0xFFFFFFFFu &&
+                          (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Opaque) && texture->opaque();
         const bool opaque = writesOpaque(op, colour, *texture);
+        // Texels of alpha 0 leave the target as it is under these blends. The
+        // blocks are made for a draw of at least a quarter of the texture
+        // (making them reads all of it).
+        const aClearBlocks* clear = nullptr;
+        if (!m_reference && !copy && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)) {
+            clear = uint64_t(n) * uint64_t(y1 - y0) * 4 >= uint64_t(texture->width()) * texture->height()
+                        ? texture->clearBlocks()
+                        : texture->madeClearBlocks();
+        }
+        if (clear && !clear->anyClear()) {
+            clear = nullptr;
+        }
         for (int64_t y = y0; y < y1; ++y) {
             prepareRow(y, x0, x1, opaque);
             const size_t ty = size_t(y - int64_t(oy) + src.top), tx = size_t(x0 - int64_t(ox) + src.left);
@@ -1350,6 +1436,11 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
             uint32_t* target = m_back.data() + size_t(y) * m_width + x0;
             if (copy) {
                 a_convertRow(target, row, fmt, n);
+                continue;
+            }
+            if (clear) {
+                blendUnclear(*clear, target, reinterpret_cast<const uint32_t*>(row), int(tx), int(ty), n, colour,
+                             op);
                 continue;
             }
             const uint32_t* s;
@@ -1532,6 +1623,8 @@ bool aDevice::hold(DrawRecord::Kind kind, aTexture* texture, const aVertex* cons
     for (uint32_t i = 0; i < count; ++i) {
         m_log.vertices.push_back(*verts[i]);
     }
+    r.rows = rowsOf(r, m_log);
+    r.cols = colsOf(r, m_log);
     m_log.records.push_back(r);
     if (!m_holding) {
         return false;
@@ -1563,8 +1656,25 @@ aDevice::Rows aDevice::rowsOf(const DrawRecord& r, const DrawLog& log) {
         }
         break;
     case DrawRecord::Quad: {
-        const double w = double(r.src.right) - r.src.left, h = double(r.src.bottom) - r.src.top;
-        const double cx[4] = {0.0, w, 0.0, w}, cy[4] = {0.0, 0.0, h, h};
+        const double w = double(r.src.right) - r.src.left;
+        double top = 0.0, bottom = double(r.src.bottom) - r.src.top;
+        // Of a texture whose clear blocks are made, under a blend that clear
+        // texels leave the target under, only the texture rows holding a
+        // texel of alpha above 0, and half a texel more on each side than
+        // any filter reads around them.
+        const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
+        const aClearBlocks* clear = r.texture && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)
+                                        ? r.texture->madeClearBlocks()
+                                        : nullptr;
+        if (clear && r.src.top >= 0 && r.src.bottom <= int32_t(r.texture->height()) && bottom > 0.0) {
+            int first = 0, last = 0;
+            if (!clear->contentRows(r.src.top, r.src.bottom, first, last)) {
+                return Rows{0, 0};
+            }
+            top = std::max(top, double(first - r.src.top) - 1.0);
+            bottom = std::min(bottom, double(last - r.src.top) + 2.0);
+        }
+        const double cx[4] = {0.0, w, 0.0, w}, cy[4] = {top, top, bottom, bottom};
         for (int k = 0; k < 4; ++k) {
             take(double(r.m[2]) * cx[k] + double(r.m[3]) * cy[k] + r.oy, k == 0);
         }
@@ -1581,6 +1691,113 @@ aDevice::Rows aDevice::rowsOf(const DrawRecord& r, const DrawLog& log) {
     return y0 < y1 ? Rows{y0, y1} : Rows{0, 0};
 }
 
+aDevice::Cols aDevice::colsOf(const DrawRecord& r, const DrawLog& log) {
+    const int64_t left = r.vx, right = int64_t(r.vx) + r.vw;
+    double lo = 0.0, hi = 0.0;
+    bool known = true;
+    const auto take = [&](double x, bool first) {
+        known = known && std::isfinite(x) && std::fabs(x) < 1e9;
+        lo = first ? x : std::min(lo, x);
+        hi = first ? x : std::max(hi, x);
+    };
+    switch (r.kind) {
+    case DrawRecord::Clear:
+        return Cols{left, right};
+    case DrawRecord::Vertices:
+        if (r.count == 0) {
+            return Cols{0, 0};
+        }
+        for (uint32_t i = 0; i < r.count; ++i) {
+            take(log.vertices[r.first + i].x, i == 0);
+        }
+        break;
+    case DrawRecord::Quad: {
+        const double w = double(r.src.right) - r.src.left, h = double(r.src.bottom) - r.src.top;
+        const double cx[4] = {0.0, w, 0.0, w}, cy[4] = {0.0, 0.0, h, h};
+        for (int k = 0; k < 4; ++k) {
+            take(double(r.m[0]) * cx[k] + double(r.m[1]) * cy[k] + r.ox, k == 0);
+        }
+        break;
+    }
+    }
+    if (!known) {
+        return Cols{left, right};
+    }
+    // A column more on each side than any draw reaches, as for rows.
+    const int64_t x0 = std::max<int64_t>(left, int64_t(std::floor(lo)) - 2);
+    const int64_t x1 = std::min<int64_t>(right, int64_t(std::ceil(hi)) + 3);
+    return x0 < x1 ? Cols{x0, x1} : Cols{0, 0};
+}
+
+bool aDevice::mayCover(const DrawRecord& r) {
+    const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
+    const bool normal = op.kind == aBlendOp::Normal && r.colour >> 24 == 0xFF;
+    // A quad at a whole pixel, neither scaled nor turned, that writes its
+    // opaque texels as they are: its pixels are its texels.
+    return r.kind == DrawRecord::Quad && r.texture && (op.kind == aBlendOp::Opaque || normal) && r.m[0] == 1.0f &&
+           r.m[1] == 0.0f && r.m[2] == 0.0f && r.m[3] == 1.0f && r.ox == std::floor(r.ox) &&
+           r.oy == std::floor(r.oy) && std::fabs(r.ox) < 1e7f && std::fabs(r.oy) < 1e7f;
+}
+
+aDevice::Cover aDevice::coverOf(const DrawRecord& r, int64_t y0, int64_t y1) {
+    Cover c;
+    if (!mayCover(r)) {
+        return c;
+    }
+    const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
+    const int64_t w = int64_t(r.src.right) - r.src.left, h = int64_t(r.src.bottom) - r.src.top;
+    const int64_t ox = int64_t(r.ox), oy = int64_t(r.oy);
+    // It must draw every row of the band.
+    if (w <= 0 || r.src.top < 0 || r.src.bottom > int32_t(r.texture->height()) || y0 < oy || y1 > oy + h ||
+        y0 < int64_t(r.vy) || y1 > int64_t(r.vy) + r.vh) {
+        return c;
+    }
+    int64_t prefix = w, suffix = w;
+    if (op.kind != aBlendOp::Opaque) {
+        const std::vector<uint16_t>& edges = r.texture->opaqueEdges();
+        for (int64_t y = y0; y < y1; ++y) {
+            const size_t ty = size_t(r.src.top + (y - oy));
+            prefix = std::min<int64_t>(prefix, edges[2 * ty]);
+            suffix = std::min<int64_t>(suffix, edges[2 * ty + 1]);
+        }
+        // Counted from the texture's own edges.
+        prefix = r.src.left == 0 ? prefix : 0;
+        suffix = r.src.right == int32_t(r.texture->width()) ? suffix : 0;
+    }
+    const int64_t vx0 = r.vx, vx1 = int64_t(r.vx) + r.vw;
+    c.left = Cols{std::max(ox, vx0), std::min(ox + std::min(prefix, w), vx1)};
+    c.right = Cols{std::max(ox + w - std::min(suffix, w), vx0), std::min(ox + w, vx1)};
+    return c;
+}
+
+aDevice::Cols aDevice::uncovered(Cols c, int64_t nowAfter, int64_t beforeAfter) const {
+    // A pixel that a cover drawn later (in both frames) writes over ends up
+    // as that cover and what follows it make it.
+    for (bool moved = true; moved && c.x0 < c.x1;) {
+        moved = false;
+        for (size_t o = 0; o < m_occluders.size(); ++o) {
+            const size_t j = m_occluders[o];
+            if (int64_t(j) <= nowAfter || m_partner[j] <= beforeAfter) {
+                continue;
+            }
+            for (const Cols& piece : {m_covers[o].left, m_covers[o].right}) {
+                if (piece.x0 >= piece.x1) {
+                    continue;
+                }
+                if (piece.x0 <= c.x0 && c.x0 < piece.x1) {
+                    c.x0 = piece.x1;
+                    moved = true;
+                }
+                if (piece.x0 < c.x1 && c.x1 <= piece.x1) {
+                    c.x1 = piece.x0;
+                    moved = true;
+                }
+            }
+        }
+    }
+    return c;
+}
+
 int aDevice::drawChangedRows() {
     const std::vector<DrawRecord>& now = m_log.records;
     const std::vector<DrawRecord>& before = m_last.records;
@@ -1592,19 +1809,127 @@ int aDevice::drawChangedRows() {
         drawHeldRecords();
         return -1;
     }
+    // The draws of the two frames paired one for one, in order; with a draw
+    // more or fewer (a bird come or gone), those alike from the start, those
+    // alike from the end, and between them each draw with the next alike of
+    // the last frame's within a few.
+    m_partner.assign(now.size(), -1);
+    m_kept.assign(before.size(), 0);
+    const auto pair = [&](size_t i, size_t k) {
+        if (!sameDraw(now[i], m_log, before[k], m_last)) {
+            return false;
+        }
+        m_partner[i] = int64_t(k);
+        m_kept[k] = 1;
+        return true;
+    };
+    if (now.size() == before.size()) {
+        for (size_t i = 0; i < now.size(); ++i) {
+            pair(i, i);
+        }
+    } else {
+        const size_t shorter = std::min(now.size(), before.size());
+        size_t head = 0;
+        while (head < shorter && pair(head, head)) {
+            ++head;
+        }
+        size_t tail = 0;
+        while (head + tail < shorter && pair(now.size() - 1 - tail, before.size() - 1 - tail)) {
+            ++tail;
+        }
+        constexpr size_t kLook = 8;
+        const size_t nowEnd = now.size() - tail, beforeEnd = before.size() - tail;
+        for (size_t i = head, k = head; i < nowEnd && k < beforeEnd; ++i) {
+            for (size_t at = k; at < std::min(beforeEnd, k + kLook); ++at) {
+                if (pair(i, at)) {
+                    k = at + 1;
+                    break;
+                }
+            }
+        }
+    }
     // A row that no draw that differs touches, in this frame or the last,
     // sees the same draws as in the last frame: it keeps its pixels.
     m_changed.assign(m_height, 0);
-    const size_t n = std::max(now.size(), before.size());
-    for (size_t i = 0; i < n; ++i) {
-        const bool inNow = i < now.size(), inBefore = i < before.size();
-        if (inNow && inBefore && sameDraw(now[i], m_log, before[i], m_last)) {
+    const auto mark = [&](const Rows& rows) {
+        std::fill(m_changed.begin() + rows.y0, m_changed.begin() + rows.y1, uint8_t(1));
+    };
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (m_partner[i] < 0) {
+            mark(now[i].rows);
+        }
+    }
+    for (size_t k = 0; k < before.size(); ++k) {
+        if (!m_kept[k]) {
+            mark(before[k].rows);
+        }
+    }
+    // In each run of changed rows, the columns that differ: those of the
+    // draws that differ, less what draws alike in both frames cover
+    // opaquely after them.
+    m_occluders.clear();
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (m_partner[i] >= 0 && mayCover(now[i])) {
+            m_occluders.push_back(i);
+        }
+    }
+    m_spans.assign(m_height, aRowSpan{});
+    const auto meets = [](const Rows& rows, uint32_t y0, uint32_t y1) {
+        return rows.y0 < int64_t(y1) && rows.y1 > int64_t(y0);
+    };
+    // The runs are cut where a cover begins or ends, so that each cover
+    // holds all of a run or none of it.
+    m_cuts.assign(m_height + 1, 0);
+    for (const size_t j : m_occluders) {
+        const DrawRecord& r = now[j];
+        const int64_t top = std::max<int64_t>(int64_t(r.oy), r.vy);
+        const int64_t bottom = std::min<int64_t>(int64_t(r.oy) + (r.src.bottom - r.src.top), int64_t(r.vy) + r.vh);
+        for (const int64_t y : {top, bottom}) {
+            if (y > 0 && y < int64_t(m_height)) {
+                m_cuts[size_t(y)] = 1;
+            }
+        }
+    }
+    for (uint32_t y0 = 0; y0 < m_height;) {
+        if (!m_changed[y0]) {
+            ++y0;
             continue;
         }
-        for (const Rows rows : {inNow ? rowsOf(now[i], m_log) : Rows{0, 0},
-                                inBefore ? rowsOf(before[i], m_last) : Rows{0, 0}}) {
-            std::fill(m_changed.begin() + rows.y0, m_changed.begin() + rows.y1, uint8_t(1));
+        uint32_t y1 = y0 + 1;
+        while (y1 < m_height && m_changed[y1] && !m_cuts[y1]) {
+            ++y1;
         }
+        m_covers.resize(m_occluders.size());
+        for (size_t o = 0; o < m_occluders.size(); ++o) {
+            m_covers[o] = meets(now[m_occluders[o]].rows, y0, y1) ? coverOf(now[m_occluders[o]], y0, y1) : Cover{};
+        }
+        Cols hull{int64_t(m_width), 0};
+        const auto add = [&](const Cols& c) {
+            if (c.x0 < c.x1) {
+                hull.x0 = std::min(hull.x0, c.x0);
+                hull.x1 = std::max(hull.x1, c.x1);
+            }
+        };
+        for (size_t i = 0; i < now.size(); ++i) {
+            if (m_partner[i] < 0 && meets(now[i].rows, y0, y1)) {
+                add(uncovered(now[i].cols, int64_t(i), -1));
+            }
+        }
+        for (size_t k = 0; k < before.size(); ++k) {
+            if (!m_kept[k] && meets(before[k].rows, y0, y1)) {
+                add(uncovered(before[k].cols, -1, int64_t(k)));
+            }
+        }
+        hull.x0 = std::max<int64_t>(hull.x0, 0);
+        hull.x1 = std::min<int64_t>(hull.x1, m_width);
+        for (uint32_t y = y0; y < y1; ++y) {
+            if (hull.x0 < hull.x1) {
+                m_spans[y] = aRowSpan{int32_t(hull.x0), int32_t(hull.x1)};
+            } else {
+                m_changed[y] = 0; // all of it covered the same in both frames
+            }
+        }
+        y0 = y1;
     }
     const int changed = int(std::count(m_changed.begin(), m_changed.end(), uint8_t(1)));
     if (changed == 0) {
@@ -1617,7 +1942,8 @@ int aDevice::drawChangedRows() {
         return -1;
     }
     // The back buffer takes the shown frame (the front buffer is not shown
-    // again, so the two swap), and the draws go to the changed rows alone.
+    // again, so the two swap), and the draws go to the changed rows alone,
+    // within their columns.
     if (m_backStale) {
         m_back.swap(m_front);
         m_backStale = false;
@@ -1630,13 +1956,13 @@ int aDevice::drawChangedRows() {
             continue;
         }
         uint32_t y1 = y0;
-        while (y1 < m_height && m_changed[y1]) {
+        while (y1 < m_height && m_changed[y1] && m_spans[y1].x0 == m_spans[y0].x0 &&
+               m_spans[y1].x1 == m_spans[y0].x1) {
             ++y1;
         }
         for (const DrawRecord& r : now) {
-            const Rows rows = rowsOf(r, m_log);
-            if (rows.y0 < int64_t(y1) && rows.y1 > int64_t(y0)) {
-                drawRecord(r, y0, y1);
+            if (meets(r.rows, y0, y1)) {
+                drawRecord(r, y0, y1, uint32_t(m_spans[y0].x0), uint32_t(m_spans[y0].x1));
             }
         }
         y0 = y1;
@@ -1651,22 +1977,23 @@ void aDevice::drawHeldRecords() {
     m_holding = false;
     ++m_heldMark;
     for (const DrawRecord& r : m_log.records) {
-        drawRecord(r, 0, m_height);
+        drawRecord(r, 0, m_height, 0, m_width);
     }
 }
 
-void aDevice::drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1) {
+void aDevice::drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1, uint32_t x0, uint32_t x1) {
     const aViewport viewport = m_viewport;
     const uint32_t alphaBlend = m_alphaBlend, srcBlend = m_srcBlend, destBlend = m_destBlend;
     const uint32_t magFilter = m_magFilter, minFilter = m_minFilter;
     const bool reference = m_reference;
     const uint32_t top = std::max(r.vy, y0), bottom = std::min(r.vy + r.vh, y1);
-    if (top >= bottom) {
+    const uint32_t left = std::max(r.vx, x0), right = std::min(r.vx + r.vw, x1);
+    if (top >= bottom || left >= right) {
         return;
     }
-    m_viewport.x = r.vx;
+    m_viewport.x = left;
     m_viewport.y = top;
-    m_viewport.width = r.vw;
+    m_viewport.width = right - left;
     m_viewport.height = bottom - top;
     m_alphaBlend = r.alphaBlend;
     m_srcBlend = r.srcBlend;

@@ -30,6 +30,7 @@
 // Results are 32-bit codes: A_OK (0) or one of the A_ERR_* codes below. Every
 // error path can be forced in tests through setFault.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -180,6 +181,11 @@ struct aDeviceCaps {
     uint32_t maxPrimitiveCount = 0xFFFFF;
 };
 
+// Columns [x0, x1) of a row.
+struct aRowSpan {
+    int32_t x0 = 0, x1 = 0;
+};
+
 // One finished frame, handed to the present sink: 32-bit pixels 0xAARRGGBB
 // (alpha always 0xFF), row after row.
 struct aFrame {
@@ -193,6 +199,9 @@ struct aFrame {
     // Per row, 0 where the row is that of the frame presented before (null:
     // any row may differ).
     const uint8_t* changedRows = nullptr;
+    // With changedRows, per row flagged there: the columns outside which the
+    // row is that of the frame presented before.
+    const aRowSpan* changedSpans = nullptr;
 };
 
 // Implemented by the window backend: shows a finished frame. A result other
@@ -267,6 +276,22 @@ struct aClearBlocks {
     static constexpr int kShift = 3;
     int columns = 0;            // blocks across, plus one
     std::vector<uint32_t> sums; // (blocks down + 1) x columns
+    // Per texel row y, rows[y]: the rows above it holding a texel of alpha
+    // above 0 (rows[height]: all of them).
+    std::vector<uint32_t> rows;
+    // The first and last row of [top, bottom) holding a texel of alpha above
+    // 0 (in any column); false when there is none.
+    bool contentRows(int top, int bottom, int& first, int& last) const {
+        if (top >= bottom || rows[size_t(top)] == rows[size_t(bottom)]) {
+            return false;
+        }
+        // rows[] rises by one past each such row.
+        first = int(std::upper_bound(rows.begin() + top, rows.begin() + bottom + 1, rows[size_t(top)]) -
+                    rows.begin()) - 1;
+        last = int(std::lower_bound(rows.begin() + top, rows.begin() + bottom + 1, rows[size_t(bottom)]) -
+                   rows.begin()) - 1;
+        return true;
+    }
     // Whether every texel of [x0, x1] x [y0, y1] (inclusive, inside the
     // texture) has alpha 0.
     bool clear(int x0, int y0, int x1, int y1) const { return coverage(x0, y0, x1, y1) == Clear; }
@@ -320,9 +345,17 @@ public:
     // at the first call after the texture was created or locked: the texels
     // are written only between lockRect and unlockRect.
     const aClearBlocks* clearBlocks() const;
+    // The clear blocks when they are made for the texels as they are (null
+    // otherwise: not made since the last lock, or not A8R8G8B8).
+    const aClearBlocks* madeClearBlocks() const { return m_clearMade ? &m_clear : nullptr; }
     // Whether every texel reads with alpha 0xFF (formats without alpha
     // always; A8R8G8B8 looked at, as clearBlocks, once after each lock).
     bool opaque() const;
+    // Per texel row, how many texels from its first and how many up to its
+    // last read with alpha 0xFF: 2 x height values (row y at 2y, 2y + 1),
+    // made, as clearBlocks, once after each lock (16-bit formats with alpha
+    // count none).
+    const std::vector<uint16_t>& opaqueEdges() const;
 
 private:
     friend class aDevice;
@@ -351,6 +384,8 @@ private:
     mutable aClearBlocks m_clear;
     mutable bool m_clearMade = false;
     mutable int m_opaque = -1; // -1 not looked at since the last lock
+    mutable std::vector<uint16_t> m_edges;
+    mutable bool m_edgesMade = false;
 };
 
 // A block of device memory that is filled between lock and unlock; the base of
@@ -453,13 +488,18 @@ public:
     //
     // The draws of a frame that follows a presented one are held back and
     // compared at its present with those of the frame before, one for one
-    // (the same states, vertices, colours and texture contents). When the
-    // frame begins by clearing the whole back buffer, a row that no draw
-    // that differs touches (in either frame) keeps the pixels it has, and
-    // only the other rows are drawn; with none, the front buffer is shown
-    // again (aFrame::repeated). A read of the back buffer, or a change of a
-    // texture a held draw uses, draws the held ones first, so every frame
-    // and every read is what drawing each call at once gives.
+    // (the same states, vertices, colours and texture contents; with a draw
+    // more or fewer, those alike from the start, from the end and in order
+    // between). When the frame begins by clearing the whole back buffer, a
+    // row that no draw that differs touches (in either frame) keeps the
+    // pixels it has, and only the other rows are drawn, within the columns
+    // that those draws touch less what a draw alike in both frames covers
+    // opaquely after them (aFrame::changedRows, changedSpans); with none,
+    // the front buffer is shown again (aFrame::repeated). A draw touches
+    // the rows of its texels of alpha above 0 when clear ones leave the
+    // target as it is. A read of the back buffer, or a change of a texture
+    // a held draw uses, draws the held ones first, so every frame and every
+    // read is what drawing each call at once gives.
     int32_t present();
 
     // The viewport clips every draw and clear. It must lie inside the back
@@ -568,6 +608,14 @@ public:
 private:
     friend class aTexture;
     aDevice(const aPresentParams& params, aPresentSink* sink);
+    // The rows a record may write, [y0, y1) (empty: y0 == y1).
+    struct Rows {
+        int64_t y0, y1;
+    };
+    // The columns a record may write, [x0, x1).
+    struct Cols {
+        int64_t x0, x1;
+    };
     // One draw call with every state it depends on.
     struct DrawRecord {
         enum Kind : uint8_t { Clear, Vertices, Quad };
@@ -582,6 +630,8 @@ private:
         aDeviceRect src{};
         float m[4] = {}, ox = 0.0f, oy = 0.0f;
         uint32_t first = 0, count = 0; // the vertices (Vertices)
+        Rows rows{0, 0};               // the rows it may write (see rowsOf)
+        Cols cols{0, 0};               // the columns it may write (see colsOf)
     };
     // The draws since a present.
     struct DrawLog {
@@ -604,13 +654,31 @@ private:
         }
     }
     void drawHeldRecords();
-    // Draws a record within rows [y0, y1) (and its viewport).
-    void drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1);
-    // The rows a record may write, [y0, y1) (empty: y0 == y1).
-    struct Rows {
-        int64_t y0, y1;
-    };
+    // Draws a record within rows [y0, y1), columns [x0, x1) (and its viewport).
+    void drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1, uint32_t x0, uint32_t x1);
+    // The rows a record may write, worked out as it is logged: those its
+    // vertices or quad reach, and of a quad that clear texels leave the
+    // target under, only those reached by the texture rows it shows that
+    // hold a texel of alpha above 0 (when the texture's clear blocks are
+    // made).
     static Rows rowsOf(const DrawRecord& r, const DrawLog& log);
+    // The columns a record may write: those its vertices or quad reach.
+    static Cols colsOf(const DrawRecord& r, const DrawLog& log);
+    // Of a record drawn the same in both frames: the columns that it writes
+    // opaquely in every row of [y0, y1), as one piece from its left edge and
+    // one up to its right edge (empty pieces when it cannot tell).
+    struct Cover {
+        Cols left{0, 0}, right{0, 0};
+    };
+    static Cover coverOf(const DrawRecord& r, int64_t y0, int64_t y1);
+    // Whether a record is a quad that may cover: at a whole pixel, neither
+    // scaled nor turned, writing its opaque texels as they are.
+    static bool mayCover(const DrawRecord& r);
+    // The columns of c that no cover of the run of rows being looked at
+    // (m_covers) writes over later: after index nowAfter of this frame's
+    // draws and after index beforeAfter of the last frame's. The ends are
+    // eaten away by the covers that hold them.
+    Cols uncovered(Cols c, int64_t nowAfter, int64_t beforeAfter) const;
     // At a present: draws the held records in the rows where this frame's
     // draws differ from the last frame's, the rest keeping the shown frame.
     // Returns the rows drawn: 0 for none (the frame is the shown one), -1
@@ -697,5 +765,15 @@ private:
     uint64_t m_heldMark = 1;     // marks the textures of the held draws
     std::vector<const aVertex*> m_vertexList;
     std::vector<uint8_t> m_changed; // per row: a draw that differs touches it
+    std::vector<aRowSpan> m_spans;  // per changed row: the columns drawn
+    // Of this frame's records: the index of the same draw in the last
+    // frame's (-1: none); of the last frame's, whether this frame has it.
+    std::vector<int64_t> m_partner;
+    std::vector<uint8_t> m_kept;
+    // This frame's records that may cover what is beneath them opaquely,
+    // drawn the same in both frames (indices, in order).
+    std::vector<size_t> m_occluders;
+    std::vector<Cover> m_covers; // of each occluder, over a run of rows
+    std::vector<uint8_t> m_cuts; // per row: a cover begins or ends there
     uint32_t m_repeats = 0;
 };

@@ -54,16 +54,40 @@ __attribute__((target("avx2"))) inline __m256i mixEight(__m256i a, __m256i b, __
 }
 
 // Two rows mixed with one weight, eight pixels at a time; returns how many
-// pixels it made (the rest is left to the plain loop).
+// pixels it made (the rest is left to the plain loop). A row that starts on
+// a 32-byte boundary is written past the caches: the window's pixels are
+// read by the display, not here.
 __attribute__((target("avx2"))) size_t mixRowsAvx2(uint32_t* out, const uint32_t* upper,
                                                    const uint32_t* lower, size_t count, uint32_t weight) {
     const __m256i w = _mm256_set1_epi32(int(weight * 0x10001u));
     size_t i = 0;
+    if ((reinterpret_cast<uintptr_t>(out) & 31) == 0) {
+        for (; i + 8 <= count; i += 8) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), mixEight(a, b, w));
+        }
+        _mm_sfence();
+        return i;
+    }
     for (; i + 8 <= count; i += 8) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mixEight(a, b, w));
     }
+    return i;
+}
+
+// A row copied, eight pixels at a time past the caches where it starts on
+// a 32-byte boundary; returns how many pixels it copied.
+__attribute__((target("avx2"))) size_t streamRowAvx2(uint32_t* out, const uint32_t* in, size_t count) {
+    if ((reinterpret_cast<uintptr_t>(out) & 31) != 0)
+        return 0;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i)));
+    _mm_sfence();
     return i;
 }
 
@@ -87,6 +111,16 @@ __attribute__((target("avx2"))) void scaleGroupsAvx2(uint32_t* out, const uint32
     }
 }
 #endif
+
+// A frame row into the window's pixels.
+void copyRow(uint32_t* out, const uint32_t* in, size_t count) {
+    size_t i = 0;
+#ifdef A_FRAMESCALE_X86
+    if (a_simdLevel() >= 2)
+        i = streamRowAvx2(out, in, count);
+#endif
+    std::memcpy(out + i, in + i, (count - i) * sizeof(uint32_t));
+}
 
 // Where the centre of target pixel i of n lands among m frame pixels: the
 // frame pixel on its left (or at it) and the weight of the next one, 0..255.
@@ -119,21 +153,26 @@ void fill(const aPixels& target, int32_t left, int32_t top, int32_t right, int32
 
 } // namespace
 
-const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, int slot) {
+const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, int slot, int32_t from,
+                                        int32_t to) {
     const uint32_t* source = frame.pixels + size_t(row) * size_t(frame.pitch);
     if (m_width == frame.width)
         return source;
     std::vector<uint32_t>& out = m_rows[slot];
-    if (m_rowOf[slot] == row)
+    if (m_rowOf[slot] == row && m_rowFrom[slot] <= from && m_rowTo[slot] >= to)
         return out.data();
     out.resize(size_t(m_width));
-    const size_t n = size_t(m_width);
-    size_t i = 0;
+    size_t i = size_t(from);
+    const size_t n = size_t(to);
 #ifdef A_FRAMESCALE_X86
-    if (m_groups > 0 && a_simdLevel() >= 2) {
-        scaleGroupsAvx2(out.data(), source, m_groups, m_columns.data(), m_groupLeft.data(),
-                        m_groupRight.data(), m_weights.data());
-        i = 8 * m_groups;
+    if (m_groups > 0 && a_simdLevel() >= 2 && i < 8 * m_groups) {
+        const size_t first = i / 8, last = std::min(m_groups, (n + 7) / 8);
+        if (first < last) {
+            const size_t at = 8 * first;
+            scaleGroupsAvx2(out.data() + at, source, last - first, m_columns.data() + at, m_groupLeft.data() + at,
+                            m_groupRight.data() + at, m_weights.data() + at);
+            i = 8 * last;
+        }
     }
 #endif
     for (; i + 2 <= n; i += 2) {
@@ -149,11 +188,13 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
     for (; i < n; ++i)
         out[i] = mixOne(source[m_columns[i]], source[m_columns[i] + m_steps[i]], m_weights[i] & 0xFFFFu);
     m_rowOf[slot] = row;
+    m_rowFrom[slot] = from;
+    m_rowTo[slot] = int32_t(std::max(n, size_t(to)));
     return out.data();
 }
 
 aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area,
-                                const uint8_t* changedRows) {
+                                const uint8_t* changedRows, const aPlatformSpan* changedSpans) {
     const aPlatformRect whole{0, 0, target.width, target.height};
     if (!target.pixels || target.width <= 0 || target.height <= 0)
         return aPlatformRect{};
@@ -186,42 +227,66 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
     // The part of the area inside the target, and the rows made.
     const int32_t x0 = std::max(area.left, 0), x1 = std::min(area.right, target.width);
     const int32_t y0 = std::max(area.top, 0), y1 = std::min(area.bottom, target.height);
-    aPlatformRect made{x0, 0, std::max(x0, x1), 0};
-    const auto madeRow = [&](int32_t y) {
+    aPlatformRect made{x1, 0, x0, 0};
+    const auto madeRow = [&](int32_t y, int32_t left, int32_t right) {
         if (made.bottom == 0)
             made.top = y;
         made.bottom = y + 1;
+        made.left = std::min(made.left, left);
+        made.right = std::max(made.right, right);
     };
     const size_t skip = size_t(x0 - area.left), count = size_t(std::max(x1 - x0, 0));
+    // The columns of frame row r that may have changed.
+    const auto span = [&](int32_t r) {
+        return again && changedRows && changedSpans ? changedSpans[r] : aPlatformSpan{0, frame.width};
+    };
 
     if (area.width() == frame.width && area.height() == frame.height) {
         // The frame's own size: the target itself holds the last frame, and
-        // each row is compared with it and copied where it differs.
+        // each row is copied where it differs (compared with it unless the
+        // caller flagged the rows).
         std::vector<uint32_t>().swap(m_last);
         for (int32_t y = y0; y < y1 && count > 0; ++y) {
-            const uint32_t* source = frame.pixels + size_t(y - area.top) * size_t(frame.pitch) + skip;
-            uint32_t* out = target.pixels + size_t(y) * size_t(target.pitch) + x0;
-            if (again && ((changedRows && !changedRows[y - area.top]) ||
-                          std::memcmp(source, out, count * sizeof(uint32_t)) == 0))
+            const int32_t r = y - area.top;
+            const aPlatformSpan columns = span(r);
+            const int32_t from = std::max(columns.x0, int32_t(skip));
+            const int32_t to = std::min(columns.x1, int32_t(skip + count));
+            const uint32_t* source = frame.pixels + size_t(r) * size_t(frame.pitch) + from;
+            uint32_t* out = target.pixels + size_t(y) * size_t(target.pitch) + x0 + (from - int32_t(skip));
+            if (from >= to || (again && (changedRows ? !changedRows[r]
+                                                     : std::memcmp(source, out, size_t(to - from) * 4) == 0)))
                 continue;
-            std::memcpy(out, source, count * sizeof(uint32_t));
-            madeRow(y);
+            copyRow(out, source, size_t(to - from));
+            madeRow(y, x0 + from - int32_t(skip), x0 + to - int32_t(skip));
         }
         return again ? made : whole;
     }
 
-    const size_t rowBytes = size_t(frame.width) * sizeof(uint32_t);
-    m_last.resize(size_t(frame.width) * size_t(frame.height));
-    m_changed.assign(size_t(frame.height), again ? 0 : 1);
     bool anyChanged = !again;
-    for (int32_t r = 0; r < frame.height; ++r) {
-        const uint32_t* source = frame.pixels + size_t(r) * size_t(frame.pitch);
-        uint32_t* kept = m_last.data() + size_t(r) * size_t(frame.width);
-        if (again && ((changedRows && !changedRows[r]) || std::memcmp(source, kept, rowBytes) == 0))
-            continue;
-        std::memcpy(kept, source, rowBytes);
-        m_changed[size_t(r)] = 1;
-        anyChanged = true;
+    if (again && changedRows) {
+        // The caller's flags are taken as they are: the rows are made from
+        // the frame itself, and the kept copy falls behind.
+        m_changed.assign(changedRows, changedRows + frame.height);
+        anyChanged = std::any_of(m_changed.begin(), m_changed.end(), [](uint8_t c) { return c != 0; });
+        m_lastKept = false;
+    } else {
+        // Each row is compared with the kept copy (when it is the last
+        // frame) and kept where it differs.
+        const bool compare = again && m_lastKept;
+        const size_t rowBytes = size_t(frame.width) * sizeof(uint32_t);
+        m_last.resize(size_t(frame.width) * size_t(frame.height));
+        m_changed.assign(size_t(frame.height), compare ? 0 : 1);
+        anyChanged = !compare;
+        for (int32_t r = 0; r < frame.height; ++r) {
+            const uint32_t* source = frame.pixels + size_t(r) * size_t(frame.pitch);
+            uint32_t* kept = m_last.data() + size_t(r) * size_t(frame.width);
+            if (compare && std::memcmp(source, kept, rowBytes) == 0)
+                continue;
+            std::memcpy(kept, source, rowBytes);
+            m_changed[size_t(r)] = 1;
+            anyChanged = true;
+        }
+        m_lastKept = true;
     }
     if (!anyChanged)
         return aPlatformRect{};
@@ -261,31 +326,49 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
 
     if (count == 0)
         return again ? made : whole;
-    const aConstPixels kept{m_last.data(), frame.width, frame.height, frame.width};
+    const aConstPixels kept =
+        m_lastKept ? aConstPixels{m_last.data(), frame.width, frame.height, frame.width} : frame;
     for (int32_t y = y0; y < y1; ++y) {
         int32_t row = 0;
         uint32_t weight = 0;
         sampleAt(y - area.top, area.height(), frame.height, row, weight);
-        if (!m_changed[size_t(row)] && !(weight && m_changed[size_t(row) + 1]))
+        // The frame columns that changed on the rows sampled, and the area's
+        // columns that sample them, in whole groups of eight.
+        int32_t s0 = frame.width, s1 = 0;
+        for (const int32_t r : {row, weight ? row + 1 : row}) {
+            if (m_changed[size_t(r)]) {
+                s0 = std::min(s0, span(r).x0);
+                s1 = std::max(s1, span(r).x1);
+            }
+        }
+        if (s0 >= s1)
             continue;
-        madeRow(y);
-        uint32_t* out = target.pixels + size_t(y) * size_t(target.pitch) + x0;
+        const int32_t c0 =
+            int32_t(std::lower_bound(m_columns.begin(), m_columns.end(), s0 - 1) - m_columns.begin()) & ~7;
+        const int32_t c1 = std::min(
+            m_width, (int32_t(std::lower_bound(m_columns.begin(), m_columns.end(), s1) - m_columns.begin()) + 7) & ~7);
+        const int32_t from = std::max(c0, int32_t(skip)), to = std::min(c1, int32_t(skip + count));
+        if (from >= to)
+            continue;
+        const size_t n = size_t(to - from);
+        madeRow(y, x0 + from - int32_t(skip), x0 + to - int32_t(skip));
+        uint32_t* out = target.pixels + size_t(y) * size_t(target.pitch) + x0 + (from - int32_t(skip));
         // The two scaled rows take turns in the slots as the rows go down.
-        const uint32_t* upper = scaledRow(kept, row, row & 1) + skip;
+        const uint32_t* upper = scaledRow(kept, row, row & 1, c0, c1) + from;
         if (!weight) {
-            std::memcpy(out, upper, count * sizeof(uint32_t));
+            copyRow(out, upper, n);
             continue;
         }
-        const uint32_t* lower = scaledRow(kept, row + 1, (row + 1) & 1) + skip;
+        const uint32_t* lower = scaledRow(kept, row + 1, (row + 1) & 1, c0, c1) + from;
         const aChannels16 w = aChannels16{} + uint16_t(weight);
         size_t i = 0;
 #ifdef A_FRAMESCALE_X86
         if (a_simdLevel() >= 2)
-            i = mixRowsAvx2(out, upper, lower, count, weight);
+            i = mixRowsAvx2(out, upper, lower, n, weight);
 #endif
-        for (; i + 2 <= count; i += 2)
+        for (; i + 2 <= n; i += 2)
             mixTwo(out + i, upper + i, lower + i, w);
-        for (; i < count; ++i)
+        for (; i < n; ++i)
             out[i] = mixOne(upper[i], lower[i], weight);
     }
     return again ? made : whole;

@@ -34,19 +34,24 @@ public:
     // between the four nearest frame pixels; frame edges are repeated. An
     // empty frame or area leaves the whole target black. Returns the part of
     // the target that changed (empty when nothing did): the whole target
-    // when the bars were made too, else the changed rows of the picture.
+    // when the bars were made too, else the rectangle of the picture's
+    // pixels made.
     // changedRows (one flag per frame row; null: any may differ) flags the
-    // only rows that may differ from the last frame put: no other is looked at.
+    // only rows that may differ from the last frame put: no other is looked
+    // at, and the flagged ones are made without comparing; changedSpans
+    // (with changedRows; one per frame row) gives the only columns of each
+    // flagged row that may differ.
     aPlatformRect put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area,
-                      const uint8_t* changedRows = nullptr);
+                      const uint8_t* changedRows = nullptr, const aPlatformSpan* changedSpans = nullptr);
     // The target's pixels are no longer what put left there: the next put
     // makes all of them.
     void forget();
 
 private:
-    // The kept frame's row scaled to the area's width (kept for the next
-    // target row).
-    const uint32_t* scaledRow(const aConstPixels& frame, int32_t row, int slot);
+    // The kept frame's row scaled to the area's width, made in columns
+    // [from, to) at least (kept for the next target row; from a multiple of
+    // eight).
+    const uint32_t* scaledRow(const aConstPixels& frame, int32_t row, int slot, int32_t from, int32_t to);
 
     int32_t m_width = 0; // the area width the column table is for
     int32_t m_frameWidth = 0;
@@ -63,9 +68,12 @@ private:
     size_t m_groups = 0;
     std::vector<uint32_t> m_rows[2];
     int32_t m_rowOf[2] = {-1, -1}; // the frame row each scaled row holds
+    int32_t m_rowFrom[2] = {0, 0}, m_rowTo[2] = {0, 0}; // and the columns made
 
-    // The last frame (when scaled) and where it went.
+    // The last frame (when scaled; m_lastKept: unless the caller's flags
+    // told what changed) and where it went.
     std::vector<uint32_t> m_last;
+    bool m_lastKept = false;
     std::vector<uint8_t> m_changed; // per frame row: differs from the one before
     const uint32_t* m_lastTarget = nullptr;
     int32_t m_lastTargetWidth = 0, m_lastTargetHeight = 0, m_lastPitch = 0;

@@ -19,6 +19,12 @@
 #include <string>
 #include <vector>
 
+// Columns [x0, x1) of a row of a frame.
+struct aPlatformSpan {
+    int32_t x0 = 0;
+    int32_t x1 = 0;
+};
+
 // A rectangle with exclusive right and bottom edges, in screen or window pixels.
 struct aPlatformRect {
     int32_t left = 0;
@@ -139,12 +145,14 @@ public:
     // a uint32_t, alpha ignored), rows pitchBytes apart. Scaled to the picture area.
     virtual void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) = 0;
     // Shows a frame that differs from the one presented last at most in the
-    // rows flagged non-zero in changedRows (one flag per row): a window whose
-    // screen still shows the last one need look at no other row. Default:
-    // present.
+    // rows flagged non-zero in changedRows (one flag per row), and in each
+    // of those, when changedSpans is given (one per row), within its span: a
+    // window whose screen still shows the last one need look at nothing
+    // else. Default: present.
     virtual void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                                const uint8_t* changedRows) {
+                                const uint8_t* changedRows, const aPlatformSpan* changedSpans = nullptr) {
         (void)changedRows;
+        (void)changedSpans;
         present(pixels, width, height, pitchBytes);
     }
     // Vertical sync chosen: the frame loop holds the display's refresh rate

@@ -544,6 +544,127 @@ TEST(GraphicsDevice, AFrameDrawnAsTheOneBeforeComesAgainWithTheSamePixels) {
     EXPECT_EQ(checked.dev->drawCallCount(), plain.dev->drawCallCount());
 }
 
+// Keeps every frame it is given with the rows and columns said to differ
+// from the frame before.
+struct ChangeKeeper : aPresentSink {
+    std::vector<std::vector<uint32_t>> frames;
+    std::vector<std::vector<aRowSpan>> spans; // per row; empty span: kept
+    int32_t present(const aFrame& f) override {
+        frames.emplace_back(f.pixels, f.pixels + size_t(f.pitch) * f.height);
+        std::vector<aRowSpan> rows(f.height, aRowSpan{0, int32_t(f.width)});
+        for (uint32_t y = 0; y < f.height; ++y) {
+            if (f.repeated || (f.changedRows && !f.changedRows[y])) {
+                rows[y] = aRowSpan{};
+            } else if (f.changedRows && f.changedSpans) {
+                rows[y] = f.changedSpans[y];
+            }
+        }
+        spans.push_back(rows);
+        return A_OK;
+    }
+};
+
+// A scene as a title screen draws it: a sky, a cloud with clear rows above
+// and below its body drifting by fractions of a pixel, a picture playing
+// below (a texture written every other frame), a foreground opaque at both
+// sides with a clear gap, birds that come and go (draws more or fewer),
+// then a panel. Drawn with and without the frame check: the same pixels;
+// with it, only the rows the cloud's body reaches and the gap's columns of
+// the playing picture are said to differ, whatever the birds do.
+TEST(GraphicsDevice, OnlyWhatDiffersInAFrameIsDrawnAgain) {
+    constexpr uint32_t kW = 64, kH = 96;
+    struct Run {
+        ChangeKeeper sink;
+        std::unique_ptr<aDevice> dev;
+        aTexture *sky = nullptr, *cloud = nullptr, *film = nullptr, *front = nullptr, *bird = nullptr;
+    };
+    const auto make = [](aDevice& d, uint32_t w, uint32_t h, auto texel) {
+        aTexture* t = nullptr;
+        EXPECT_EQ(d.createTexture(w, h, 1, 0, A_FMT_A8R8G8B8, A_POOL_MANAGED, &t), A_OK);
+        aLockedRect lr{};
+        EXPECT_EQ(t->lockRect(&lr, nullptr, 0), A_OK);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                static_cast<uint32_t*>(lr.bits)[y * uint32_t(lr.pitch) / 4 + x] = texel(x, y);
+            }
+        }
+        EXPECT_EQ(t->unlockRect(), A_OK);
+        return t;
+    };
+    // Clear texels carry colour that must never show.
+    const auto cloudTexel = [](uint32_t x, uint32_t y) {
+        return y >= 3 && y < 6 ? 0x80E0E0F0u + x * 0x010000u : 0x00FF00FFu;
+    };
+    const auto frontTexel = [](uint32_t x, uint32_t y) {
+        return x < 20 || x >= 44 ? 0xFF304050u + y * 0x0100u : x == 20 || x == 43 ? 0x80102030u : 0x00FFFF00u;
+    };
+    constexpr int kFrames = 12;
+    const auto run = [&](Run& r, bool check) {
+        r.dev = makeDevice(kW, kH, &r.sink);
+        aDevice& d = *r.dev;
+        d.setRepeatCheck(check);
+        r.sky = make(d, kW, 24, [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 4 << 16) | (y * 8); });
+        r.cloud = make(d, 16, 10, cloudTexel);
+        r.film = make(d, kW, 16, [](uint32_t x, uint32_t) { return 0xFF000000u | x; });
+        r.front = make(d, kW, 20, frontTexel);
+        r.bird = make(d, 4, 4, [](uint32_t, uint32_t) { return 0xC0202020u; });
+        for (int f = 0; f < kFrames; ++f) {
+            if (f % 2 == 1) {
+                r.film->release();
+                r.film = make(d, kW, 16, [f](uint32_t x, uint32_t y) { return 0xFF000000u | (x * y * uint32_t(f)); });
+            }
+            d.clear(A_CLEAR_TARGET, 0xFF000000u);
+            d.setRenderState(A_RS_ALPHABLENDENABLE, 1);
+            d.setRenderState(A_RS_SRCBLEND, A_BLEND_SRCALPHA);
+            d.setRenderState(A_RS_DESTBLEND, A_BLEND_INVSRCALPHA);
+            d.setTextureStageState(0, A_TSS_MAGFILTER, A_TEXF_LINEAR);
+            const float one[4] = {1.0f, 0.0f, 0.0f, 1.0f}, twice[4] = {2.0f, 0.0f, 0.0f, 2.0f};
+            d.drawTexturedQuad(r.sky, aDeviceRect{0, 0, int32_t(kW), 24}, one, 0.0f, 0.0f, 0xFFFFFFFFu);
+            d.drawTexturedQuad(r.cloud, aDeviceRect{0, 0, 16, 10}, twice, 3.0f + 0.3f * float(f), 2.0f,
+                               0xFFFFFFFFu);
+            d.drawTexturedQuad(r.film, aDeviceRect{0, 0, int32_t(kW), 16}, one, 0.0f, 70.0f, 0xFFFFFFFFu);
+            d.drawTexturedQuad(r.front, aDeviceRect{0, 0, int32_t(kW), 20}, one, 0.0f, 68.0f, 0xFFFFFFFFu);
+            // Birds: none, then two, then three, then one, flying up.
+            const int birds = f < 4 ? 0 : f < 7 ? 2 : f < 9 ? 3 : 1;
+            for (int b = 0; b < birds; ++b) {
+                d.drawTexturedQuad(r.bird, aDeviceRect{0, 0, 4, 4}, one, 40.0f + 5.0f * float(b),
+                                   float(50 - 2 * f), 0xFFFFFFFFu);
+            }
+            drawRect(d, 50, 2, 10, 8, 0xFF808080u); // the panel
+            ASSERT_EQ(d.present(), A_OK);
+        }
+        for (aTexture* t : {r.sky, r.cloud, r.film, r.front, r.bird}) {
+            t->release();
+        }
+    };
+    Run checked, plain;
+    run(checked, true);
+    run(plain, false);
+    ASSERT_EQ(checked.sink.frames.size(), size_t(kFrames));
+    for (int f = 0; f < kFrames; ++f) {
+        EXPECT_TRUE(checked.sink.frames[size_t(f)] == plain.sink.frames[size_t(f)]) << "frame " << f;
+    }
+    // From frame 2 (the cloud's clear rows known): the cloud's body (texture
+    // rows 3 to 5 and the filter's reach, screen rows 6 to 16, and a row or
+    // three more) and, where the film changes, the gap of the foreground
+    // alone (its opaque sides cover the film in both frames). Birds come and
+    // go from frame 4: the rows above the cloud and around the panel stay.
+    for (int f = 2; f < kFrames; ++f) {
+        const std::vector<aRowSpan>& rows = checked.sink.spans[size_t(f)];
+        for (uint32_t y = 0; y < kH; ++y) {
+            const aRowSpan& s = rows[y];
+            if (y < 4 || (y > 19 && y < 28 && f < 4)) {
+                EXPECT_EQ(s.x1, s.x0) << "frame " << f << " row " << y << ": no draw that differs reaches it";
+            }
+            if (y >= 70 && y < 86 && f % 2 == 1) {
+                EXPECT_GE(s.x0, 18) << "frame " << f << " row " << y;
+                EXPECT_LE(s.x1, 46) << "frame " << f << " row " << y;
+                EXPECT_LT(s.x0, s.x1) << "frame " << f << " row " << y;
+            }
+        }
+    }
+}
+
 TEST(GraphicsDevice, TexturesMadeFromDecodedPixelsTakeTheirWords) {
     const std::vector<uint32_t> argb = {0x80123456u, 0x00ABCDEFu, 0xFF000000u, 0x7F7F7F7Fu, 0u, 0xFFFFFFFFu};
     struct Case {

@@ -215,6 +215,62 @@ TEST(FrameScaler, EveryVectorLevelGivesThePlainPixels) {
     }
 }
 
+// Given the rows and columns that changed, the scaler makes those alone and
+// leaves the target as a whole new put of the frame would: enlarged (by
+// five fourths, as 1024 x 768 to 1280 x 960, and oddly), at the own size,
+// and cut by the target's edge; then a put told nothing still sees every
+// change (its kept copy fell behind). At every vector level.
+TEST(FrameScaler, MakesOnlyTheColumnsOfWhatChanged) {
+    struct Case {
+        int32_t frameWidth, frameHeight, targetWidth, targetHeight;
+        aPlatformRect area;
+    } cases[] = {
+        {64, 48, 80, 60, {0, 0, 80, 60}},
+        {37, 23, 80, 50, {0, 0, 80, 50}},
+        {40, 30, 40, 30, {0, 0, 40, 30}},
+        {64, 48, 70, 60, {-5, 0, 75, 60}},
+    };
+    std::mt19937 rng(11);
+    SimdLevels levels;
+    for (int level : levels.all()) {
+        a_setSimdLevel(level);
+        for (const Case& c : cases) {
+            const std::string what = std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight) + " to " +
+                                     std::to_string(c.targetWidth) + " at level " + std::to_string(level);
+            std::vector<uint32_t> frame(size_t(c.frameWidth) * size_t(c.frameHeight));
+            for (uint32_t& p : frame)
+                p = uint32_t(rng()) | kBlack;
+            const aConstPixels source{frame.data(), c.frameWidth, c.frameHeight, c.frameWidth};
+            std::vector<uint32_t> target(size_t(c.targetWidth) * size_t(c.targetHeight));
+            const aPixels view{target.data(), c.targetWidth, c.targetHeight, c.targetWidth};
+            aFrameScaler scaler;
+            scaler.put(source, view, c.area);
+            // A block of pixels changes in a few rows.
+            std::vector<uint8_t> rows(size_t(c.frameHeight), 0);
+            std::vector<aPlatformSpan> spans(size_t(c.frameHeight));
+            for (int32_t y = 5; y < 9; ++y) {
+                rows[size_t(y)] = 1;
+                spans[size_t(y)] = aPlatformSpan{11, 17};
+                for (int32_t x = 11; x < 17; ++x)
+                    frame[size_t(y) * size_t(c.frameWidth) + size_t(x)] ^= 0x00FFFFFFu;
+            }
+            const aPlatformRect made = scaler.put(source, view, c.area, rows.data(), spans.data());
+            std::vector<uint32_t> whole(target.size());
+            aFrameScaler fresh;
+            fresh.put(source, aPixels{whole.data(), c.targetWidth, c.targetHeight, c.targetWidth}, c.area);
+            EXPECT_EQ(target, whole) << what;
+            EXPECT_GT(made.width(), 0) << what;
+            EXPECT_LT(made.width(), std::min(c.area.width(), c.targetWidth)) << what << ": only the block's columns";
+            EXPECT_LT(made.height(), c.targetHeight) << what;
+            // A change the next put is not told of row by row.
+            frame[size_t(20) * size_t(c.frameWidth) + 30] ^= 0x00FFFFFFu;
+            scaler.put(source, view, c.area);
+            fresh.put(source, aPixels{whole.data(), c.targetWidth, c.targetHeight, c.targetWidth}, c.area);
+            EXPECT_EQ(target, whole) << what << ": told nothing";
+        }
+    }
+}
+
 TEST(HeadlessWindow, EventsComeOutInOrderAndQuitLast) {
     aHeadlessWindow window(desc());
     window.queueEvent(aWindowEventType::Paint);

@@ -112,9 +112,9 @@ public:
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
     void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                        const uint8_t* changedRows) override;
+                        const uint8_t* changedRows, const aPlatformSpan* changedSpans) override;
     void show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-              const uint8_t* changedRows);
+              const uint8_t* changedRows, const aPlatformSpan* changedSpans);
     void setVSync(bool on) override;
     bool getVSync() const override { return m_vsync; }
 
@@ -568,21 +568,21 @@ std::string aSdlWindow::getDriverDescription() const {
 }
 
 void aSdlWindow::presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                                const uint8_t* changedRows) {
+                                const uint8_t* changedRows, const aPlatformSpan* changedSpans) {
     // The screen still shows the last frame unless the window was uncovered,
     // shown or resized since: only the changed rows are looked at.
     const bool kept = m_shown && !m_showAll && changedRows;
     if (kept && std::all_of(changedRows, changedRows + std::max(height, 0), [](uint8_t c) { return c == 0; }))
         return;
-    show(pixels, width, height, pitchBytes, kept ? changedRows : nullptr);
+    show(pixels, width, height, pitchBytes, kept ? changedRows : nullptr, kept ? changedSpans : nullptr);
 }
 
 void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) {
-    show(pixels, width, height, pitchBytes, nullptr);
+    show(pixels, width, height, pitchBytes, nullptr, nullptr);
 }
 
 void aSdlWindow::show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                      const uint8_t* changedRows) {
+                      const uint8_t* changedRows, const aPlatformSpan* changedSpans) {
     m_shown = false;
     if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4 || pitchBytes % 4 != 0) {
         a_log("aPlatformWindow::present - bad frame %ix%i, pitch %i", width, height, pitchBytes);
@@ -612,14 +612,14 @@ void aSdlWindow::show(const uint32_t* pixels, int32_t width, int32_t height, int
         changed = m_scaler.put(
             frame,
             aPixels{static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4},
-            area, changedRows);
+            area, changedRows, changedSpans);
     } else {
         if (m_staging.size() != size_t(surface->w) * size_t(surface->h)) {
             m_staging.assign(size_t(surface->w) * size_t(surface->h), 0);
             m_scaler.forget();
         }
         changed = m_scaler.put(frame, aPixels{m_staging.data(), surface->w, surface->h, surface->w}, area,
-                               changedRows);
+                               changedRows, changedSpans);
         if (changed.height() > 0 &&
             SDL_ConvertPixels(
                 surface->w, changed.height(), SDL_PIXELFORMAT_ARGB8888,
