@@ -1488,42 +1488,57 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
     const bool opaque = writesOpaque(op, colour, *texture);
     const int64_t dfx = aSampler::fixedStep(i00), dfy = aSampler::fixedStep(i10);
     int64_t axisL = 0, axisR = -1;
+    // Neither turned nor sheared, every row inside the quad covers the same
+    // run: worked out on the first.
+    bool runKnown = false;
+    int64_t runL = 0, runR = -1;
     // Source position of pixel i on a row: p = (i00, i10) * i + base.
     for (int64_t j = by0; j <= by1; ++j) {
         const double qy = double(j) + 0.5 - oy;
         const double bx = i00 * (0.5 - ox) + i01 * qy, by = i10 * (0.5 - ox) + i11 * qy;
-        auto inside = [&](int64_t i) {
-            const double px = i00 * double(i) + bx, py = i10 * double(i) + by;
-            return px >= 0.0 && px < w && py >= 0.0 && py < h;
-        };
-        // Estimate the covered run from the four half-planes, then settle its
-        // ends with the exact test (the run is one interval).
-        double lo = double(bx0), hi = double(bx1);
-        auto limit = [&](double a, double b, double maxv) {
-            if (a > 0) {
-                lo = std::max(lo, std::floor(-b / a) - 1);
-                hi = std::min(hi, std::ceil((maxv - b) / a) + 1);
-            } else if (a < 0) {
-                lo = std::max(lo, std::floor((maxv - b) / a) - 1);
-                hi = std::min(hi, std::ceil(-b / a) + 1);
-            } else if (b < 0 || b >= maxv) {
-                lo = hi + 1;
+        int64_t l = runL, r = runR;
+        if (runKnown) {
+            if (by < 0.0 || by >= h) {
+                continue;
             }
-        };
-        limit(i00, bx, w);
-        limit(i10, by, h);
-        if (lo > hi) {
-            continue;
-        }
-        int64_t l = int64_t(lo), r = int64_t(hi);
-        while (l <= r && !inside(l)) {
-            ++l;
-        }
-        while (r >= l && !inside(r)) {
-            --r;
-        }
-        if (l > r) {
-            continue;
+        } else {
+            auto inside = [&](int64_t i) {
+                const double px = i00 * double(i) + bx, py = i10 * double(i) + by;
+                return px >= 0.0 && px < w && py >= 0.0 && py < h;
+            };
+            // Estimate the covered run from the four half-planes, then settle its
+            // ends with the exact test (the run is one interval).
+            double lo = double(bx0), hi = double(bx1);
+            auto limit = [&](double a, double b, double maxv) {
+                if (a > 0) {
+                    lo = std::max(lo, std::floor(-b / a) - 1);
+                    hi = std::min(hi, std::ceil((maxv - b) / a) + 1);
+                } else if (a < 0) {
+                    lo = std::max(lo, std::floor((maxv - b) / a) - 1);
+                    hi = std::min(hi, std::ceil(-b / a) + 1);
+                } else if (b < 0 || b >= maxv) {
+                    lo = hi + 1;
+                }
+            };
+            limit(i00, bx, w);
+            limit(i10, by, h);
+            if (lo > hi) {
+                continue;
+            }
+            l = int64_t(lo);
+            r = int64_t(hi);
+            while (l <= r && !inside(l)) {
+                ++l;
+            }
+            while (r >= l && !inside(r)) {
+                --r;
+            }
+            if (l > r) {
+                continue;
+            }
+            runKnown = axis;
+            runL = l;
+            runR = r;
         }
         const int n = int(r - l + 1);
         prepareRow(j, l, r + 1, opaque);
@@ -1636,23 +1651,34 @@ bool aDevice::hold(DrawRecord::Kind kind, aTexture* texture, const aVertex* cons
 }
 
 aDevice::Rows aDevice::rowsOf(const DrawRecord& r, const DrawLog& log) {
-    const int64_t top = r.vy, bottom = int64_t(r.vy) + r.vh;
+    return reach(r, log, false);
+}
+
+aDevice::Cols aDevice::colsOf(const DrawRecord& r, const DrawLog& log) {
+    const Rows across = reach(r, log, true);
+    return Cols{across.y0, across.y1};
+}
+
+aDevice::Rows aDevice::reach(const DrawRecord& r, const DrawLog& log, bool columns) {
+    const int64_t first = columns ? r.vx : r.vy;
+    const int64_t last = first + (columns ? r.vw : r.vh);
     double lo = 0.0, hi = 0.0;
     bool known = true;
-    const auto take = [&](double y, bool first) {
-        known = known && std::isfinite(y) && std::fabs(y) < 1e9;
-        lo = first ? y : std::min(lo, y);
-        hi = first ? y : std::max(hi, y);
+    const auto take = [&](double at, bool start) {
+        known = known && std::isfinite(at) && std::fabs(at) < 1e9;
+        lo = start ? at : std::min(lo, at);
+        hi = start ? at : std::max(hi, at);
     };
     switch (r.kind) {
     case DrawRecord::Clear:
-        return Rows{top, bottom};
+        return Rows{first, last};
     case DrawRecord::Vertices:
         if (r.count == 0) {
             return Rows{0, 0};
         }
         for (uint32_t i = 0; i < r.count; ++i) {
-            take(log.vertices[r.first + i].y, i == 0);
+            const aVertex& v = log.vertices[r.first + i];
+            take(columns ? v.x : v.y, i == 0);
         }
         break;
     case DrawRecord::Quad: {
@@ -1663,70 +1689,34 @@ aDevice::Rows aDevice::rowsOf(const DrawRecord& r, const DrawLog& log) {
         // texel of alpha above 0, and half a texel more on each side than
         // any filter reads around them.
         const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
-        const aClearBlocks* clear = r.texture && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)
+        const aClearBlocks* clear = !columns && r.texture &&
+                                            (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)
                                         ? r.texture->madeClearBlocks()
                                         : nullptr;
         if (clear && r.src.top >= 0 && r.src.bottom <= int32_t(r.texture->height()) && bottom > 0.0) {
-            int first = 0, last = 0;
-            if (!clear->contentRows(r.src.top, r.src.bottom, first, last)) {
+            int firstRow = 0, lastRow = 0;
+            if (!clear->contentRows(r.src.top, r.src.bottom, firstRow, lastRow)) {
                 return Rows{0, 0};
             }
-            top = std::max(top, double(first - r.src.top) - 1.0);
-            bottom = std::min(bottom, double(last - r.src.top) + 2.0);
+            top = std::max(top, double(firstRow - r.src.top) - 1.0);
+            bottom = std::min(bottom, double(lastRow - r.src.top) + 2.0);
         }
         const double cx[4] = {0.0, w, 0.0, w}, cy[4] = {top, top, bottom, bottom};
+        const float* row = columns ? r.m : r.m + 2;
         for (int k = 0; k < 4; ++k) {
-            take(double(r.m[2]) * cx[k] + double(r.m[3]) * cy[k] + r.oy, k == 0);
+            take(double(row[0]) * cx[k] + double(row[1]) * cy[k] + (columns ? r.ox : r.oy), k == 0);
         }
         break;
     }
     }
     if (!known) {
-        return Rows{top, bottom};
+        return Rows{first, last};
     }
-    // A row more on each side than any draw reaches (lines and points
+    // A pixel more on each side than any draw reaches (lines and points
     // included).
-    const int64_t y0 = std::max<int64_t>(top, int64_t(std::floor(lo)) - 2);
-    const int64_t y1 = std::min<int64_t>(bottom, int64_t(std::ceil(hi)) + 3);
-    return y0 < y1 ? Rows{y0, y1} : Rows{0, 0};
-}
-
-aDevice::Cols aDevice::colsOf(const DrawRecord& r, const DrawLog& log) {
-    const int64_t left = r.vx, right = int64_t(r.vx) + r.vw;
-    double lo = 0.0, hi = 0.0;
-    bool known = true;
-    const auto take = [&](double x, bool first) {
-        known = known && std::isfinite(x) && std::fabs(x) < 1e9;
-        lo = first ? x : std::min(lo, x);
-        hi = first ? x : std::max(hi, x);
-    };
-    switch (r.kind) {
-    case DrawRecord::Clear:
-        return Cols{left, right};
-    case DrawRecord::Vertices:
-        if (r.count == 0) {
-            return Cols{0, 0};
-        }
-        for (uint32_t i = 0; i < r.count; ++i) {
-            take(log.vertices[r.first + i].x, i == 0);
-        }
-        break;
-    case DrawRecord::Quad: {
-        const double w = double(r.src.right) - r.src.left, h = double(r.src.bottom) - r.src.top;
-        const double cx[4] = {0.0, w, 0.0, w}, cy[4] = {0.0, 0.0, h, h};
-        for (int k = 0; k < 4; ++k) {
-            take(double(r.m[0]) * cx[k] + double(r.m[1]) * cy[k] + r.ox, k == 0);
-        }
-        break;
-    }
-    }
-    if (!known) {
-        return Cols{left, right};
-    }
-    // A column more on each side than any draw reaches, as for rows.
-    const int64_t x0 = std::max<int64_t>(left, int64_t(std::floor(lo)) - 2);
-    const int64_t x1 = std::min<int64_t>(right, int64_t(std::ceil(hi)) + 3);
-    return x0 < x1 ? Cols{x0, x1} : Cols{0, 0};
+    const int64_t a0 = std::max<int64_t>(first, int64_t(std::floor(lo)) - 2);
+    const int64_t a1 = std::min<int64_t>(last, int64_t(std::ceil(hi)) + 3);
+    return a0 < a1 ? Rows{a0, a1} : Rows{0, 0};
 }
 
 bool aDevice::mayCover(const DrawRecord& r) {
@@ -1864,9 +1854,9 @@ int aDevice::drawChangedRows() {
             mark(before[k].rows);
         }
     }
-    // In each run of changed rows, the columns that differ: those of the
-    // draws that differ, less what draws alike in both frames cover
-    // opaquely after them.
+    // In each changed row, the columns that differ: those of the draws that
+    // differ there, less what draws alike in both frames cover opaquely
+    // after them (worked out over runs of rows).
     m_occluders.clear();
     for (size_t i = 0; i < now.size(); ++i) {
         if (m_partner[i] >= 0 && mayCover(now[i])) {
@@ -1903,30 +1893,34 @@ int aDevice::drawChangedRows() {
         for (size_t o = 0; o < m_occluders.size(); ++o) {
             m_covers[o] = meets(now[m_occluders[o]].rows, y0, y1) ? coverOf(now[m_occluders[o]], y0, y1) : Cover{};
         }
-        Cols hull{int64_t(m_width), 0};
-        const auto add = [&](const Cols& c) {
-            if (c.x0 < c.x1) {
-                hull.x0 = std::min(hull.x0, c.x0);
-                hull.x1 = std::max(hull.x1, c.x1);
+        // Each row's columns: those of the draws that differ on it.
+        for (uint32_t y = y0; y < y1; ++y) {
+            m_spans[y] = aRowSpan{int32_t(m_width), 0};
+        }
+        const auto add = [&](const Rows& rows, const Cols& c) {
+            if (c.x0 >= c.x1) {
+                return;
+            }
+            for (int64_t y = std::max<int64_t>(rows.y0, y0); y < std::min<int64_t>(rows.y1, y1); ++y) {
+                aRowSpan& s = m_spans[size_t(y)];
+                s.x0 = int32_t(std::min<int64_t>(s.x0, std::max<int64_t>(c.x0, 0)));
+                s.x1 = int32_t(std::max<int64_t>(s.x1, std::min<int64_t>(c.x1, m_width)));
             }
         };
         for (size_t i = 0; i < now.size(); ++i) {
             if (m_partner[i] < 0 && meets(now[i].rows, y0, y1)) {
-                add(uncovered(now[i].cols, int64_t(i), -1));
+                add(now[i].rows, uncovered(now[i].cols, int64_t(i), -1));
             }
         }
         for (size_t k = 0; k < before.size(); ++k) {
             if (!m_kept[k] && meets(before[k].rows, y0, y1)) {
-                add(uncovered(before[k].cols, -1, int64_t(k)));
+                add(before[k].rows, uncovered(before[k].cols, -1, int64_t(k)));
             }
         }
-        hull.x0 = std::max<int64_t>(hull.x0, 0);
-        hull.x1 = std::min<int64_t>(hull.x1, m_width);
         for (uint32_t y = y0; y < y1; ++y) {
-            if (hull.x0 < hull.x1) {
-                m_spans[y] = aRowSpan{int32_t(hull.x0), int32_t(hull.x1)};
-            } else {
+            if (m_spans[y].x0 >= m_spans[y].x1) {
                 m_changed[y] = 0; // all of it covered the same in both frames
+                m_spans[y] = aRowSpan{};
             }
         }
         y0 = y1;

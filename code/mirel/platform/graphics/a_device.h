@@ -664,6 +664,8 @@ private:
     static Rows rowsOf(const DrawRecord& r, const DrawLog& log);
     // The columns a record may write: those its vertices or quad reach.
     static Cols colsOf(const DrawRecord& r, const DrawLog& log);
+    // rowsOf, or colsOf (given as rows) when columns is true.
+    static Rows reach(const DrawRecord& r, const DrawLog& log, bool columns);
     // Of a record drawn the same in both frames: the columns that it writes
     // opaquely in every row of [y0, y1), as one piece from its left edge and
     // one up to its right edge (empty pieces when it cannot tell).
