@@ -42,8 +42,8 @@ struct FusedBlend {
 // Eight samples into out at k, and blended onto the target there when a
 // blend is given: clear samples leave the target (its alpha is 0xFF
 // already), opaque ones drawn untinted replace it.
-__attribute__((target("avx2"))) __attribute__((always_inline)) inline void store8(uint32_t* out, __m256i r,
-                                                                                  const FusedBlend* blend, int k) {
+__attribute__((target("avx2"))) __attribute__((always_inline)) inline void
+store8(uint32_t* out, __m256i r, const FusedBlend* blend, int k) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), r);
     if (!blend) {
         return;
@@ -62,7 +62,8 @@ __attribute__((target("avx2"))) __attribute__((always_inline)) inline void store
     }
     const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(blend->colour)), _mm256_setzero_si256());
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t), _mm256_or_si256(a_blend8Avx2(r, d, white, c16, op), opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(t),
+                        _mm256_or_si256(a_blend8Avx2(r, d, white, c16, op), opaque));
 }
 
 int lerpRowsSse2(uint32_t* out, const uint32_t* a, const uint32_t* b, int n, uint32_t w) {
@@ -502,7 +503,8 @@ const uint32_t* aAxisSampler::across(const uint32_t* v, const Rows& r, int k0, i
         const int32_t* xb = m_xb.data() + k0;
 #ifdef A_SAMPLER_X86
         if (level >= 3) {
-            done = lerpTableAvx512(out, v, readable, xa, xb, m_wlo.data() + 2 * k0, m_whi.data() + 2 * k0, n, fuse);
+            done = lerpTableAvx512(out, v, readable, xa, xb, m_wlo.data() + 2 * k0, m_whi.data() + 2 * k0, n,
+                                   fuse);
             if (fuse) {
                 *blended = done;
             }
@@ -510,9 +512,9 @@ const uint32_t* aAxisSampler::across(const uint32_t* v, const Rows& r, int k0, i
         if (level >= 2) {
             // Groups start at multiples of 8 from done (a multiple of 16).
             FusedBlend rest{fuse ? fused.target + done : nullptr, colour, op};
-            done += lerpTableAvx2(out + done, v, readable, xa + done, xb + done, m_wlo.data() + 2 * (k0 + done),
-                                  m_whi.data() + 2 * (k0 + done), m_pairs.data() + (k0 + done) / 8, n - done,
-                                  fuse ? &rest : nullptr);
+            done += lerpTableAvx2(out + done, v, readable, xa + done, xb + done,
+                                  m_wlo.data() + 2 * (k0 + done), m_whi.data() + 2 * (k0 + done),
+                                  m_pairs.data() + (k0 + done) / 8, n - done, fuse ? &rest : nullptr);
             if (fuse) {
                 *blended = done;
             }

@@ -35,8 +35,8 @@ private:
     // Samples k0 .. k1 of the row from its texels v (indexed from 0; valid
     // until the next call), blending those it can straight onto target
     // (when given) and counting them, from k0, in *blended.
-    const uint32_t* across(const uint32_t* v, const Rows& r, int k0, int k1, uint32_t* target, uint32_t colour,
-                           const aBlendOp* op, int* blended);
+    const uint32_t* across(const uint32_t* v, const Rows& r, int k0, int k1, uint32_t* target,
+                           uint32_t colour, const aBlendOp* op, int* blended);
     // row(), blending the pixels it can straight onto target (when given)
     // and counting them in *blended.
     const uint32_t* sample(double ty0, uint32_t* target, uint32_t colour, const aBlendOp* op, int* blended);

@@ -1439,8 +1439,8 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
                 continue;
             }
             if (clear) {
-                blendUnclear(*clear, target, reinterpret_cast<const uint32_t*>(row), int(tx), int(ty), n, colour,
-                             op);
+                blendUnclear(*clear, target, reinterpret_cast<const uint32_t*>(row), int(tx), int(ty), n,
+                             colour, op);
                 continue;
             }
             const uint32_t* s;
@@ -1689,10 +1689,10 @@ aDevice::Rows aDevice::reach(const DrawRecord& r, const DrawLog& log, bool colum
         // texel of alpha above 0, and half a texel more on each side than
         // any filter reads around them.
         const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
-        const aClearBlocks* clear = !columns && r.texture &&
-                                            (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)
-                                        ? r.texture->madeClearBlocks()
-                                        : nullptr;
+        const aClearBlocks* clear =
+            !columns && r.texture && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)
+                ? r.texture->madeClearBlocks()
+                : nullptr;
         if (clear && r.src.top >= 0 && r.src.bottom <= int32_t(r.texture->height()) && bottom > 0.0) {
             int firstRow = 0, lastRow = 0;
             if (!clear->contentRows(r.src.top, r.src.bottom, firstRow, lastRow)) {
@@ -1724,8 +1724,8 @@ bool aDevice::mayCover(const DrawRecord& r) {
     const bool normal = op.kind == aBlendOp::Normal && r.colour >> 24 == 0xFF;
     // A quad at a whole pixel, neither scaled nor turned, that writes its
     // opaque texels as they are: its pixels are its texels.
-    return r.kind == DrawRecord::Quad && r.texture && (op.kind == aBlendOp::Opaque || normal) && r.m[0] == 1.0f &&
-           r.m[1] == 0.0f && r.m[2] == 0.0f && r.m[3] == 1.0f && r.ox == std::floor(r.ox) &&
+    return r.kind == DrawRecord::Quad && r.texture && (op.kind == aBlendOp::Opaque || normal) &&
+           r.m[0] == 1.0f && r.m[1] == 0.0f && r.m[2] == 0.0f && r.m[3] == 1.0f && r.ox == std::floor(r.ox) &&
            r.oy == std::floor(r.oy) && std::fabs(r.ox) < 1e7f && std::fabs(r.oy) < 1e7f;
 }
 
@@ -1873,7 +1873,8 @@ int aDevice::drawChangedRows() {
     for (const size_t j : m_occluders) {
         const DrawRecord& r = now[j];
         const int64_t top = std::max<int64_t>(int64_t(r.oy), r.vy);
-        const int64_t bottom = std::min<int64_t>(int64_t(r.oy) + (r.src.bottom - r.src.top), int64_t(r.vy) + r.vh);
+        const int64_t bottom =
+            std::min<int64_t>(int64_t(r.oy) + (r.src.bottom - r.src.top), int64_t(r.vy) + r.vh);
         for (const int64_t y : {top, bottom}) {
             if (y > 0 && y < int64_t(m_height)) {
                 m_cuts[size_t(y)] = 1;
@@ -1891,7 +1892,8 @@ int aDevice::drawChangedRows() {
         }
         m_covers.resize(m_occluders.size());
         for (size_t o = 0; o < m_occluders.size(); ++o) {
-            m_covers[o] = meets(now[m_occluders[o]].rows, y0, y1) ? coverOf(now[m_occluders[o]], y0, y1) : Cover{};
+            m_covers[o] =
+                meets(now[m_occluders[o]].rows, y0, y1) ? coverOf(now[m_occluders[o]], y0, y1) : Cover{};
         }
         // Each row's columns: those of the draws that differ on it.
         for (uint32_t y = y0; y < y1; ++y) {

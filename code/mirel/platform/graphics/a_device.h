@@ -287,9 +287,11 @@ struct aClearBlocks {
         }
         // rows[] rises by one past each such row.
         first = int(std::upper_bound(rows.begin() + top, rows.begin() + bottom + 1, rows[size_t(top)]) -
-                    rows.begin()) - 1;
+                    rows.begin()) -
+                1;
         last = int(std::lower_bound(rows.begin() + top, rows.begin() + bottom + 1, rows[size_t(bottom)]) -
-                   rows.begin()) - 1;
+                   rows.begin()) -
+               1;
         return true;
     }
     // Whether every texel of [x0, x1] x [y0, y1] (inclusive, inside the

@@ -169,8 +169,8 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
         const size_t first = i / 8, last = std::min(m_groups, (n + 7) / 8);
         if (first < last) {
             const size_t at = 8 * first;
-            scaleGroupsAvx2(out.data() + at, source, last - first, m_columns.data() + at, m_groupLeft.data() + at,
-                            m_groupRight.data() + at, m_weights.data() + at);
+            scaleGroupsAvx2(out.data() + at, source, last - first, m_columns.data() + at,
+                            m_groupLeft.data() + at, m_groupRight.data() + at, m_weights.data() + at);
             i = 8 * last;
         }
     }
@@ -346,7 +346,8 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
         const int32_t c0 =
             int32_t(std::lower_bound(m_columns.begin(), m_columns.end(), s0 - 1) - m_columns.begin()) & ~7;
         const int32_t c1 = std::min(
-            m_width, (int32_t(std::lower_bound(m_columns.begin(), m_columns.end(), s1) - m_columns.begin()) + 7) & ~7);
+            m_width,
+            (int32_t(std::lower_bound(m_columns.begin(), m_columns.end(), s1) - m_columns.begin()) + 7) & ~7);
         const int32_t from = std::max(c0, int32_t(skip)), to = std::min(c1, int32_t(skip + count));
         if (from >= to)
             continue;

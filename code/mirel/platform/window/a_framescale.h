@@ -67,7 +67,7 @@ private:
     std::vector<int32_t> m_groupLeft, m_groupRight;
     size_t m_groups = 0;
     std::vector<uint32_t> m_rows[2];
-    int32_t m_rowOf[2] = {-1, -1}; // the frame row each scaled row holds
+    int32_t m_rowOf[2] = {-1, -1};                      // the frame row each scaled row holds
     int32_t m_rowFrom[2] = {0, 0}, m_rowTo[2] = {0, 0}; // and the columns made
 
     // The last frame (when scaled; m_lastKept: unless the caller's flags

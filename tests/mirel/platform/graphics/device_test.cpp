@@ -611,7 +611,8 @@ TEST(GraphicsDevice, OnlyWhatDiffersInAFrameIsDrawnAgain) {
         for (int f = 0; f < kFrames; ++f) {
             if (f % 2 == 1) {
                 r.film->release();
-                r.film = make(d, kW, 16, [f](uint32_t x, uint32_t y) { return 0xFF000000u | (x * y * uint32_t(f)); });
+                r.film = make(d, kW, 16,
+                              [f](uint32_t x, uint32_t y) { return 0xFF000000u | (x * y * uint32_t(f)); });
             }
             d.clear(A_CLEAR_TARGET, 0xFF000000u);
             d.setRenderState(A_RS_ALPHABLENDENABLE, 1);

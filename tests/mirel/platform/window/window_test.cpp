@@ -235,8 +235,9 @@ TEST(FrameScaler, MakesOnlyTheColumnsOfWhatChanged) {
     for (int level : levels.all()) {
         a_setSimdLevel(level);
         for (const Case& c : cases) {
-            const std::string what = std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight) + " to " +
-                                     std::to_string(c.targetWidth) + " at level " + std::to_string(level);
+            const std::string what = std::to_string(c.frameWidth) + "x" + std::to_string(c.frameHeight) +
+                                     " to " + std::to_string(c.targetWidth) + " at level " +
+                                     std::to_string(level);
             std::vector<uint32_t> frame(size_t(c.frameWidth) * size_t(c.frameHeight));
             for (uint32_t& p : frame)
                 p = uint32_t(rng()) | kBlack;
@@ -260,7 +261,8 @@ TEST(FrameScaler, MakesOnlyTheColumnsOfWhatChanged) {
             fresh.put(source, aPixels{whole.data(), c.targetWidth, c.targetHeight, c.targetWidth}, c.area);
             EXPECT_EQ(target, whole) << what;
             EXPECT_GT(made.width(), 0) << what;
-            EXPECT_LT(made.width(), std::min(c.area.width(), c.targetWidth)) << what << ": only the block's columns";
+            EXPECT_LT(made.width(), std::min(c.area.width(), c.targetWidth))
+                << what << ": only the block's columns";
             EXPECT_LT(made.height(), c.targetHeight) << what;
             // A change the next put is not told of row by row.
             frame[size_t(20) * size_t(c.frameWidth) + 30] ^= 0x00FFFFFFu;
