@@ -266,13 +266,10 @@ constexpr int kReuseWidth = 64;
 
 } // namespace
 
-void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dtx) {
+void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dtx,
+                           const aClearBlocks* clear) {
     m_s = sampler;
-    // Blocks of clear texels are passed over (when there are any).
-    m_clear = sampler.m_texture ? sampler.m_texture->clearBlocks() : nullptr;
-    if (m_clear && !m_clear->anyClear()) {
-        m_clear = nullptr;
-    }
+    m_clear = clear;
     m_n = n;
     const Fixed f = fixedRow(sampler.m_linear, tx0, 0.0, dtx, 0.0);
     m_xa.resize(size_t(n) + 8);
@@ -360,8 +357,7 @@ const uint32_t* aAxisSampler::row(double ty0) {
 }
 
 void aAxisSampler::blendRow(double ty0, uint32_t* target, uint32_t colour, const aBlendOp& op) {
-    if (m_clear && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add) &&
-        blendUnclear(ty0, target, colour, op)) {
+    if (m_clear && blendUnclear(ty0, target, colour, op)) {
         return;
     }
     int done = 0;

@@ -13,7 +13,9 @@
 class aAxisSampler {
 public:
     // Sets up n samples per row starting at column position tx0, dtx apart.
-    void prepare(const aSampler& sampler, int n, double tx0, double dtx);
+    // clear: the texture's clear blocks, passed over by blendRow, given
+    // only for a blend that clear texels leave the target under (null: none).
+    void prepare(const aSampler& sampler, int n, double tx0, double dtx, const aClearBlocks* clear = nullptr);
     // The n samples of the row at texel position ty0 (valid until the next
     // call; rows that repeat the previous one cost nothing).
     const uint32_t* row(double ty0);
@@ -46,7 +48,7 @@ private:
     bool blendUnclear(double ty0, uint32_t* target, uint32_t colour, const aBlendOp& op);
 
     std::optional<aSampler> m_s;
-    const aClearBlocks* m_clear = nullptr; // the texture's, when it has a clear block
+    const aClearBlocks* m_clear = nullptr; // the texture's, when blendRow passes them over
     std::vector<std::pair<int, int>> m_spans;
     int m_n = 0;
     int m_cmin = 0, m_cmax = 0; // texture columns read

@@ -1332,6 +1332,21 @@ bool writesOpaque(const aBlendOp& op, uint32_t colour, const aTexture& texture) 
            (op.kind == aBlendOp::Normal && colour >> 24 == 0xFF && texture.opaque());
 }
 
+// The clear blocks of the texture when its clear texels leave the target as
+// it is under the blend (null otherwise, or when no block is clear). They are
+// made for a draw of at least a quarter as many pixels as the texture has
+// texels (making them reads every texel); a smaller one takes them only
+// when they are made already.
+const aClearBlocks* clearBlocksFor(const aTexture& texture, const aBlendOp& op, uint64_t pixels) {
+    if (op.kind != aBlendOp::Normal && op.kind != aBlendOp::Add) {
+        return nullptr;
+    }
+    const aClearBlocks* clear = pixels * 4 >= uint64_t(texture.width()) * texture.height()
+                                    ? texture.clearBlocks()
+                                    : texture.madeClearBlocks();
+    return clear && clear->anyClear() ? clear : nullptr;
+}
+
 // Blends n texels of an A8R8G8B8 row (row ty, from column tx) onto the
 // target, passing over the clear 8 x 8 blocks (their blend changes no pixel:
 // the target's alpha is 0xFF already). Blocks are asked 64 texels at a time,
@@ -1417,18 +1432,9 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         const bool copy = !m_reference && colour == 0xFFFFFFFFu &&
                           (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Opaque) && texture->opaque();
         const bool opaque = writesOpaque(op, colour, *texture);
-        // Texels of alpha 0 leave the target as it is under these blends. The
-        // blocks are made for a draw of at least a quarter of the texture
-        // (making them reads all of it).
-        const aClearBlocks* clear = nullptr;
-        if (!m_reference && !copy && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)) {
-            clear = uint64_t(n) * uint64_t(y1 - y0) * 4 >= uint64_t(texture->width()) * texture->height()
-                        ? texture->clearBlocks()
-                        : texture->madeClearBlocks();
-        }
-        if (clear && !clear->anyClear()) {
-            clear = nullptr;
-        }
+        // Texels of alpha 0 leave the target as it is under these blends.
+        const aClearBlocks* clear =
+            m_reference || copy ? nullptr : clearBlocksFor(*texture, op, uint64_t(n) * uint64_t(y1 - y0));
         for (int64_t y = y0; y < y1; ++y) {
             prepareRow(y, x0, x1, opaque);
             const size_t ty = size_t(y - int64_t(oy) + src.top), tx = size_t(x0 - int64_t(ox) + src.left);
@@ -1551,7 +1557,8 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         }
         if (axis) {
             if (l != axisL || r != axisR) {
-                m_axis->prepare(sampler, n, tx0, i00);
+                m_axis->prepare(sampler, n, tx0, i00,
+                                clearBlocksFor(*texture, op, uint64_t(n) * uint64_t(by1 - by0 + 1)));
                 axisL = l;
                 axisR = r;
             }

@@ -189,7 +189,7 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
         out[i] = mixOne(source[m_columns[i]], source[m_columns[i] + m_steps[i]], m_weights[i] & 0xFFFFu);
     m_rowOf[slot] = row;
     m_rowFrom[slot] = from;
-    m_rowTo[slot] = int32_t(std::max(n, size_t(to)));
+    m_rowTo[slot] = to;
     return out.data();
 }
 
