@@ -452,7 +452,9 @@ void BenchMainThreadInMenus(const std::string& built, const std::string& root) {
         std::printf("main thread: no built program folder\n");
         return;
     }
-    constexpr double kWait = 60.0, kSample = 5.0;
+    // A sample spans a flock's coming and going on the title (one every 10 to
+    // 15 seconds), so that it does not hang on whether birds are in the sky.
+    constexpr double kWait = 60.0, kSample = 15.0;
     for (bool windowManager : {true, false}) {
         const char* desk = windowManager ? "openbox" : "no window manager";
         Desktop desktop;
@@ -476,6 +478,9 @@ void BenchMainThreadInMenus(const std::string& built, const std::string& root) {
             if (game.Settle(kWait) && game.MainThreadLoad(kSample, main, total))
                 std::printf("main thread, %s (%s): %.0f %% of a processor (the whole program %.0f %%)\n",
                             what, desk, main, total);
+            else
+                std::printf("main thread, %s (%s): not measured (the game showed no settled frame)\n", what,
+                            desk);
             std::fflush(stdout);
         };
         // Full screen at the start.

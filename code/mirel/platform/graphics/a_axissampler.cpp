@@ -163,6 +163,32 @@ __attribute__((target("avx2"))) int gatherTableAvx2(uint32_t* out, const uint32_
     }
     return k;
 }
+// A picture drawn twice its size across, sixteen samples at a time: the
+// even samples mix texels (v[first + j], v[first + j + 1]) by we, the odd ones
+// the pair odd (0 or 1) texels on by wo (weights in mulhrs form), and the two
+// are interleaved. readable: the texels of v that may be read.
+__attribute__((target("avx2"))) int lerpDoubleAvx2(uint32_t* out, const uint32_t* v, int readable, int first,
+                                                   int odd, uint32_t evenWeight, uint32_t oddWeight, int n,
+                                                   const FusedBlend* blend) {
+    const __m256i we = mixWeight(_mm256_set1_epi16(short(evenWeight)));
+    const __m256i wo = mixWeight(_mm256_set1_epi16(short(oddWeight)));
+    int k = 0;
+    for (; k + 16 <= n && first + k / 2 + 10 <= readable; k += 16) {
+        const uint32_t* p = v + first + k / 2;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i even = mix8(a, b, we, we);
+        const __m256i oddSamples =
+            odd ? mix8(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), wo, wo)
+                : mix8(a, b, wo, wo);
+        const __m256i lo = _mm256_unpacklo_epi32(even, oddSamples);
+        const __m256i hi = _mm256_unpackhi_epi32(even, oddSamples);
+        store8(out, _mm256_permute2x128_si256(lo, hi, 0x20), blend, k);
+        store8(out, _mm256_permute2x128_si256(lo, hi, 0x31), blend, k + 8);
+    }
+    return k;
+}
+
 #define A_SAMPLER_AVX512 __attribute__((target("avx512f,avx512bw")))
 // GCC 12 takes the undefined first operand inside several AVX-512 intrinsics
 // for a use of an uninitialised value.
@@ -272,68 +298,92 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
     m_clear = clear;
     m_n = n;
     const Fixed f = fixedRow(sampler.m_linear, tx0, 0.0, dtx, 0.0);
-    m_xa.resize(size_t(n) + 8);
-    m_xb.resize(size_t(n) + 8);
-    m_w.resize(size_t(n) + 8);
-    m_out.resize(size_t(n) + 8);
+    // The tables only grow: a draw of a small picture between two large ones
+    // costs no refill.
+    const auto fit = [](auto& v, size_t size) {
+        if (v.size() < size) {
+            v.resize(size);
+        }
+    };
+    fit(m_xa, size_t(n) + 8);
+    fit(m_xb, size_t(n) + 8);
+    fit(m_w, size_t(n) + 8);
+    fit(m_out, size_t(n) + 8);
+    // The weights as the vector kernels take them: per block of four pixels
+    // p0..p3, the low half holds p0's weight four times then p1's, the high
+    // half p2's then p3's (in mulhrs form, see mixWeight); a block short of
+    // four holds 0 for the rest.
+    fit(m_wlo, size_t(n + 16) * 2);
+    fit(m_whi, size_t(n + 16) * 2);
+    std::fill(m_wlo.begin() + (n / 4) * 8, m_wlo.begin() + (n / 4) * 8 + 8, uint16_t(0));
+    std::fill(m_whi.begin() + (n / 4) * 8, m_whi.begin() + (n / 4) * 8 + 8, uint16_t(0));
     const int x0 = sampler.m_x0, x1 = sampler.m_x1;
+    const bool linear = sampler.m_linear;
     m_cmin = x1;
     m_cmax = x0;
-    for (int k = 0; k < n; ++k) {
-        const int64_t fx = f.fx0 + k * f.dfx, ix = fx >> 16;
+    // The samples whose texel pair the texture's edges do not hold back
+    // (one run, as the positions run one way).
+    int inside0 = n, inside1 = 0;
+    int64_t fx = f.fx0;
+    for (int k = 0; k < n; ++k, fx += f.dfx) {
+        const int64_t ix = fx >> 16;
         const int xa = int(std::clamp<int64_t>(ix, x0, x1));
-        const int xb = sampler.m_linear ? int(std::clamp<int64_t>(ix + 1, x0, x1)) : xa;
+        const int xb = linear ? int(std::clamp<int64_t>(ix + 1, x0, x1)) : xa;
+        if (ix >= x0 && ix < x1) {
+            inside0 = std::min(inside0, k);
+            inside1 = k + 1;
+        }
         m_xa[size_t(k)] = xa;
         m_xb[size_t(k)] = xb;
-        const uint32_t w = sampler.m_linear ? weightOf(fx) : 0;
+        const uint32_t w = linear ? weightOf(fx) : 0;
         m_w[size_t(k)] = w | (w << 16);
         m_cmin = std::min(m_cmin, xa);
         m_cmax = std::max(m_cmax, xb);
+        const uint64_t y = std::min<uint32_t>(w << 7, 0x7FFF) * 0x0001000100010001ull;
+        std::memcpy((k % 4 < 2 ? m_wlo.data() : m_whi.data()) + (k / 4) * 8 + (k % 2) * 4, &y, sizeof y);
     }
     if (m_cmax < m_cmin) {
         m_cmax = m_cmin;
     }
-    // The weights as the vector kernels take them: per block of four pixels
-    // p0..p3, the low half holds p0's weight four times then p1's, the high
-    // half p2's then p3's (in mulhrs form, see mixWeight).
-    m_wlo.assign(size_t(n + 16) * 2, 0);
-    m_whi.assign(size_t(n + 16) * 2, 0);
-    for (int k = 0; k < n; ++k) {
-        const uint16_t y = uint16_t(std::min<uint32_t>((m_w[size_t(k)] & 0xFFFF) << 7, 0x7FFF));
-        const int block = k / 4, at = k % 4;
-        uint16_t* half = (at < 2 ? m_wlo.data() : m_whi.data()) + block * 8 + (at % 2) * 4;
-        std::fill(half, half + 4, y);
-    }
     // Unit steps (the whole row shifted by a fraction of a texel, or not at
-    // all): the texels follow one another with one weight.
-    m_contiguous = f.dfx == 65536;
-    for (int k = 0; k < n && m_contiguous; ++k) {
-        m_contiguous = m_xa[size_t(k)] == m_xa[0] + k && m_w[size_t(k)] == m_w[0] &&
-                       (!sampler.m_linear || m_xb[size_t(k)] == m_xa[size_t(k)] + 1);
+    // all) inside the edges: the texels follow one another with one weight.
+    m_contiguous = f.dfx == 65536 && n > 0 && (!linear || (inside0 == 0 && inside1 == n));
+    if (m_contiguous && !linear) {
+        m_contiguous = m_xa[size_t(n) - 1] == m_xa[0] + n - 1;
     }
-    for (int k = 0; k < n; ++k) {
-        m_xa[size_t(k)] -= m_cmin;
-        m_xb[size_t(k)] -= m_cmin;
+    // Drawn twice its size across: between the edges, sample pairs read one
+    // texel pair further each, with two weights in turn.
+    m_doubleFrom = m_doubleTo = 0;
+    if (linear && f.dfx == 32768 && inside0 < inside1) {
+        m_doubleFrom = inside0;
+        m_doubleTo = inside1;
     }
     // Groups of eight that read texel pairs within 9 texels of their first.
     m_pairs.assign(size_t(n) / 8 + 1, 0);
-    for (int g = 0; g + 8 <= n; g += 8) {
-        bool pairs = m_xa[size_t(g) + 7] - m_xa[size_t(g)] <= 7;
-        for (int k = g; k < g + 8 && pairs; ++k) {
-            pairs = m_xb[size_t(k)] == m_xa[size_t(k)] + 1 && m_xa[size_t(k)] >= m_xa[size_t(g)];
+    for (int k = 0; k < n; ++k) {
+        m_xa[size_t(k)] -= m_cmin;
+        m_xb[size_t(k)] -= m_cmin;
+        if (k % 8 == 7) {
+            const int32_t* xa = m_xa.data() + k - 7;
+            const int32_t* xb = m_xb.data() + k - 7;
+            bool pairs = xa[7] - xa[0] <= 7;
+            for (int j = 0; j < 8 && pairs; ++j) {
+                pairs = xb[j] == xa[j] + 1 && xa[j] >= xa[0];
+            }
+            m_pairs[size_t(k) / 8] = pairs ? 1 : 0;
         }
-        m_pairs[size_t(g) / 8] = pairs ? 1 : 0;
     }
     // Room for the vector kernels to read a whole window past the last texel.
     const size_t width = size_t(m_cmax - m_cmin + 1) + kPad;
     for (auto& r : m_rows) {
-        r.resize(width);
+        fit(r, width);
     }
-    m_blend.resize(width);
+    fit(m_blend, width);
     m_rowY[0] = m_rowY[1] = -1;
     m_lastYa = m_lastYb = -1;
     m_last = nullptr;
     m_outFrom.clear();
+    m_spansBy0 = m_spansBy1 = -1;
 }
 
 const uint32_t* aAxisSampler::sourceRow(int y, int slot) {
@@ -382,27 +432,34 @@ bool aAxisSampler::blendUnclear(double ty0, uint32_t* target, uint32_t colour, c
     constexpr int kRun = 32; // a multiple of the widest kernel's group
     const Rows r = rowsAt(ty0);
     const int y0 = std::min(r.ya, r.yb), y1 = std::max(r.ya, r.yb);
-    const auto clear = [&](int k0, int k1) {
-        const int last = k1 - 1;
-        const int c0 = std::min(m_xa[size_t(k0)], m_xa[size_t(last)]) + m_cmin;
-        const int c1 = std::max(m_xb[size_t(k0)], m_xb[size_t(last)]) + m_cmin;
-        return m_clear->clear(c0, y0, c1, y1);
-    };
-    int clearRuns = 0;
-    m_spans.clear();
-    for (int k = 0; k < m_n; k += kRun) {
-        const int end = std::min(m_n, k + kRun);
-        if (clear(k, end)) {
-            ++clearRuns;
-            continue;
-        }
-        if (!m_spans.empty() && m_spans.back().second == k) {
-            m_spans.back().second = end;
-        } else {
-            m_spans.emplace_back(k, end);
+    // The blocks answer for whole block rows: rows in the same ones as the
+    // last row take its runs.
+    const int by0 = y0 >> aClearBlocks::kShift, by1 = y1 >> aClearBlocks::kShift;
+    if (by0 != m_spansBy0 || by1 != m_spansBy1) {
+        m_spansBy0 = by0;
+        m_spansBy1 = by1;
+        const auto clear = [&](int k0, int k1) {
+            const int last = k1 - 1;
+            const int c0 = std::min(m_xa[size_t(k0)], m_xa[size_t(last)]) + m_cmin;
+            const int c1 = std::max(m_xb[size_t(k0)], m_xb[size_t(last)]) + m_cmin;
+            return m_clear->clear(c0, y0, c1, y1);
+        };
+        m_anyClearRun = false;
+        m_spans.clear();
+        for (int k = 0; k < m_n; k += kRun) {
+            const int end = std::min(m_n, k + kRun);
+            if (clear(k, end)) {
+                m_anyClearRun = true;
+                continue;
+            }
+            if (!m_spans.empty() && m_spans.back().second == k) {
+                m_spans.back().second = end;
+            } else {
+                m_spans.emplace_back(k, end);
+            }
         }
     }
-    if (clearRuns == 0) {
+    if (!m_anyClearRun) {
         return false; // the whole row, as it may repeat
     }
     // The samples of each span alone; the row kept for repeats is gone.
@@ -507,10 +564,27 @@ const uint32_t* aAxisSampler::across(const uint32_t* v, const Rows& r, int k0, i
         }
         if (level >= 2) {
             // Groups start at multiples of 8 from done (a multiple of 16).
-            FusedBlend rest{fuse ? fused.target + done : nullptr, colour, op};
-            done += lerpTableAvx2(out + done, v, readable, xa + done, xb + done,
-                                  m_wlo.data() + 2 * (k0 + done), m_whi.data() + 2 * (k0 + done),
-                                  m_pairs.data() + (k0 + done) / 8, n - done, fuse ? &rest : nullptr);
+            const auto table = [&](int end) {
+                FusedBlend rest{fuse ? fused.target + done : nullptr, colour, op};
+                done += lerpTableAvx2(out + done, v, readable, xa + done, xb + done,
+                                      m_wlo.data() + 2 * (k0 + done), m_whi.data() + 2 * (k0 + done),
+                                      m_pairs.data() + (k0 + done) / 8, end - done, fuse ? &rest : nullptr);
+            };
+            // Drawn twice its size: the samples between the ends that the
+            // texture's edges hold back go sixteen at a time (k0 is even).
+            const int from = std::max(0, (m_doubleFrom - k0 + 7) & ~7);
+            const int to = std::min(k1, m_doubleTo) - k0;
+            if (level == 2 && done == 0 && from + 16 <= to) {
+                table(from);
+                if (done == from) {
+                    FusedBlend rest{fuse ? fused.target + done : nullptr, colour, op};
+                    const int a = k0 + done;
+                    done += lerpDoubleAvx2(out + done, v, readable, m_xa[size_t(a)],
+                                           m_xa[size_t(a) + 1] - m_xa[size_t(a)], m_w[size_t(a)] & 0xFFFF,
+                                           m_w[size_t(a) + 1] & 0xFFFF, to - done, fuse ? &rest : nullptr);
+                }
+            }
+            table(n);
             if (fuse) {
                 *blended = done;
             }

@@ -49,14 +49,19 @@ private:
 
     std::optional<aSampler> m_s;
     const aClearBlocks* m_clear = nullptr; // the texture's, when blendRow passes them over
+    // The runs of samples blendUnclear makes, for the block rows m_spansBy0
+    // and m_spansBy1, and whether a run between them was clear.
     std::vector<std::pair<int, int>> m_spans;
+    int m_spansBy0 = -1, m_spansBy1 = -1;
+    bool m_anyClearRun = false;
     int m_n = 0;
     int m_cmin = 0, m_cmax = 0; // texture columns read
     bool m_contiguous = false;  // column k is m_xa[0] + k, weight constant
     std::vector<int32_t> m_xa, m_xb;
-    std::vector<uint32_t> m_w;          // linear: weight, twice in 16 bits
-    std::vector<uint16_t> m_wlo, m_whi; // the same for the vector kernels
-    std::vector<uint8_t> m_pairs;       // per group of 8: texel pairs within 9 texels
+    std::vector<uint32_t> m_w;            // linear: weight, twice in 16 bits
+    std::vector<uint16_t> m_wlo, m_whi;   // the same for the vector kernels
+    std::vector<uint8_t> m_pairs;         // per group of 8: texel pairs within 9 texels
+    int m_doubleFrom = 0, m_doubleTo = 0; // drawn twice its size across: the samples read unclamped
     std::vector<uint32_t> m_rows[2], m_blend, m_out;
     std::vector<uint32_t> m_outFrom; // the mixed texels m_out was made from (narrow sources)
     int m_rowY[2] = {-1, -1};

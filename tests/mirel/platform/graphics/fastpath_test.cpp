@@ -192,8 +192,9 @@ TEST(RasterFastPaths, LargeLayersMatchTheReference) {
     // its layers.
     struct Case {
         float sx, sy, angle, x, y;
-    } cases[] = {{1, 1, 0, 0, 0},       {1, 1, 0, -0.5f, 0}, {1, 1, 0, -0.3f, -0.7f}, {1.01f, 1.01f, 0, 0, 0},
-                 {0.5f, 0.5f, 0, 0, 0}, {2, 2, 0, -1, -1},   {1, 1, 0.1f, -20, -14},  {1, 1, -0.05f, -8, -5}};
+    } cases[] = {{1, 1, 0, 0, 0},         {1, 1, 0, -0.5f, 0},    {1, 1, 0, -0.3f, -0.7f},
+                 {1.01f, 1.01f, 0, 0, 0}, {0.5f, 0.5f, 0, 0, 0},  {2, 2, 0, -1, -1},
+                 {2, 2, 0, -0.7f, -0.4f}, {1, 1, 0.1f, -20, -14}, {1, 1, -0.05f, -8, -5}};
     for (int format : kFormats) {
         for (const Case& c : cases) {
             auto draw = [&](aDevice& dev, aDeviceSprite& sprite) {
