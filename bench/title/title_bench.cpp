@@ -97,33 +97,40 @@ std::string makeData() {
     return dir;
 }
 
-// The main menu: five buttons on the right.
+// The main menu as the game lays it out: a card over the lowest clouds
+// (opaque but for its soft edge) holding five buttons.
 const char* const kMenu = R"(widget title_screen
 {
  AreaRect 0 0 1024 768
+ staticimage menu_card
+ {
+  AreaRect 572 168 270 440
+  NormalImage menu_card
+  Static 1
+ }
  imagebutton btn_start
  {
-  AreaRect 760 330 220 60
+  AreaRect 587 328 240 44
   Image button
  }
  imagebutton btn_options
  {
-  AreaRect 760 400 220 60
+  AreaRect 587 380 240 44
   Image button
  }
  imagebutton btn_help
  {
-  AreaRect 760 470 220 60
+  AreaRect 587 432 240 44
   Image button
  }
  imagebutton btn_credits
  {
-  AreaRect 760 540 220 60
+  AreaRect 587 484 240 44
   Image button
  }
  imagebutton btn_quit
  {
-  AreaRect 760 610 220 60
+  AreaRect 587 536 240 44
   Image button
  }
 }
@@ -150,7 +157,15 @@ void BM_TitleFrame(benchmark::State& state) {
         const std::string own = scratch();
         std::filesystem::create_directories(own);
         content::saveFile(own + "button.png", content::writePng(shapes(220, 180, 0xEFE3C8, 0.8f, 9)));
-        content::saveFile(own + "buttons.txt", std::string("button.png 4444 8888\n"));
+        content::Picture card(270, 440);
+        for (uint32_t y = 0; y < 440; ++y)
+            for (uint32_t x = 0; x < 270; ++x) {
+                const uint32_t edge = std::min(std::min(x, 269 - x), std::min(y, 439 - y));
+                card.at(x, y) = (edge >= 4 ? 0xFFu : edge * 60u) << 24 | 0xEFE3C8u;
+            }
+        content::saveFile(own + "menu_card.png", content::writePng(card));
+        content::saveFile(own + "buttons.txt",
+                          std::string("button.png 4444 8888\nmenu_card.png 4444 8888\n"));
         const std::string script = own + "menu.agui";
         content::saveFile(script, std::string(kMenu));
         images.loadList(own + "buttons.txt");

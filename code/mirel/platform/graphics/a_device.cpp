@@ -219,12 +219,13 @@ bool aTexture::opaque() const {
         return false;
     }
     if (m_opaque < 0) {
-        uint32_t all = 0xFF000000u;
-        const size_t n = size_t(m_width) * m_height;
-        for (size_t i = 0; i < n; ++i) {
-            all &= m_words[i];
+        // Opaque when every row is, from its first texel (the edges' one
+        // look serves both).
+        const std::vector<uint16_t>& edges = opaqueEdges();
+        m_opaque = 1;
+        for (size_t y = 0; y < m_height && m_opaque == 1; ++y) {
+            m_opaque = edges[2 * y] >= m_width ? 1 : 0;
         }
-        m_opaque = (all & 0xFF000000u) == 0xFF000000u ? 1 : 0;
     }
     return m_opaque == 1;
 }
@@ -239,6 +240,13 @@ const std::vector<uint16_t>& aTexture::opaqueEdges() const {
         size_t first = all ? m_width : 0, last = all ? m_width : 0;
         if (m_format == A_FMT_A8R8G8B8) {
             const uint32_t* row = m_words.data() + y * m_width;
+            // A row opaque throughout (a picture's or a video frame's) is
+            // told at once.
+            uint32_t alphas = 0xFF000000u;
+            for (size_t x = 0; x < m_width; ++x) {
+                alphas &= row[x];
+            }
+            first = alphas >> 24 == 0xFF ? m_width : 0;
             while (first < m_width && row[first] >> 24 == 0xFF) {
                 ++first;
             }
