@@ -1,5 +1,7 @@
 #include "mirel/kernel/a_application.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 aApplication* aApplication::ms_instance = nullptr;
@@ -53,12 +55,24 @@ uint32_t a_paceSleepMs(float elapsed, float target) {
     return static_cast<uint32_t>((target - elapsed) * 1000.0f);
 }
 
-uint32_t a_vsyncSleepMs(float elapsed, uint32_t refreshRate) {
+namespace {
+float refreshSeconds(uint32_t refreshRate) {
     uint32_t hz = refreshRate & 0xffffu;
     if (hz == 0) {
         hz = 60; // unknown rate: the common one rather than a division by zero
     }
-    return a_paceSleepMs(elapsed, 1.0f / static_cast<float>(hz));
+    return 1.0f / static_cast<float>(hz);
+}
+} // namespace
+
+uint32_t a_vsyncSleepMs(float elapsed, uint32_t refreshRate) {
+    return a_paceSleepMs(elapsed, refreshSeconds(refreshRate));
+}
+
+float a_vsyncCarry(float carry, float elapsed, uint32_t refreshRate) {
+    const float target = refreshSeconds(refreshRate);
+    const float next = carry + target - elapsed;
+    return std::isfinite(next) ? std::clamp(next, 0.0f, target) : 0.0f;
 }
 
 bool a_isAltEnter(uint32_t leftAlt, uint32_t rightAlt, uint32_t enter) {

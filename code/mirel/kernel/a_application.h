@@ -50,6 +50,10 @@ std::string a_gameFolder(const std::string& company, const std::string& product)
 uint32_t a_vsyncSleepMs(float elapsedSeconds, uint32_t refreshRate);
 // Milliseconds to sleep to hold a target frame time.
 uint32_t a_paceSleepMs(float elapsedSeconds, float targetSeconds);
+// In full screen, the time a frame of elapsedSeconds (sleep included) ended
+// before a refresh's worth, added to the carry of the frames before: held
+// within 0 .. one refresh (a frame that ran late is not made up for).
+float a_vsyncCarry(float carrySeconds, float elapsedSeconds, uint32_t refreshRate);
 // Alt (left 0x38 or right 0xB8) pressed or held while Enter (0x1C) goes down.
 bool a_isAltEnter(uint32_t leftAlt, uint32_t rightAlt, uint32_t enter);
 // Enter went down while Alt was held, though Alt may have been let go since
@@ -156,6 +160,7 @@ protected:
     bool m_running = false;
     aFileServer m_fileServer;
     aTimer m_frameTimer{0};
+    float m_paceCarry = 0.0f; // see a_vsyncCarry
     aGraphServer* m_graphServer = nullptr;
     aInputServer* m_inputServer = nullptr;
     // The mouse cursor the graphics server draws at the end of each frame.

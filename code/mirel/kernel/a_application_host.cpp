@@ -257,11 +257,17 @@ void aApplication::frame() {
     // the rate and the game would draw as fast as it can. Without vertical
     // sync the loop runs free, in a window too.
     if (m_graphServer->getVSync()) {
-        uint32_t ms = a_vsyncSleepMs(elapsed, m_graphServer->getRefreshRate());
+        // In full screen the frames go at the display's rate exactly, as one
+        // present a refresh would show them: what the whole milliseconds of
+        // a sleep fall short by is carried to the next frame's.
+        const bool fullscreen = m_graphServer->isFullscreen();
+        uint32_t ms =
+            a_vsyncSleepMs(elapsed - (fullscreen ? m_paceCarry : 0.0f), m_graphServer->getRefreshRate());
         if (ms > 0) {
             a_clock().sleep(ms);
             elapsed = m_frameTimer.getTime();
         }
+        m_paceCarry = fullscreen ? a_vsyncCarry(m_paceCarry, elapsed, m_graphServer->getRefreshRate()) : 0.0f;
     }
     if (m_loaderThread.joinable() && !isLoaderDone()) {
         uint32_t ms = a_paceSleepMs(elapsed, 1.0f / 30.0f);

@@ -430,7 +430,9 @@ TEST_F(Application, RunWithoutGraphicsServerReturnsOne) {
 }
 
 // Vertical sync holds the refresh rate in a window and in full screen (the
-// present never waits for the display); without it the loop runs free.
+// present never waits for the display); without it the loop runs free. In a
+// window each sleep is the frame's shortfall truncated; in full screen the
+// frames go at the refresh rate exactly, as one present a refresh.
 TEST_F(Application, VerticalSyncAloneSleepsToTheRefreshRate) {
     struct Case {
         bool fullscreen, vsync;
@@ -446,16 +448,26 @@ TEST_F(Application, VerticalSyncAloneSleepsToTheRefreshRate) {
             clock.advance(0.005); // five milliseconds of work
             return 0;
         };
-        app.onRender = [](int frame) { return frame == 5 ? -1 : 0; };
+        constexpr int kFrames = 61;
+        app.onRender = [](int frame) { return frame == kFrames ? -1 : 0; };
         EXPECT_EQ(app.run(), 0);
         if (!c.vsync) {
             EXPECT_TRUE(clock.sleeps.empty()) << c.fullscreen;
-        } else {
+        } else if (!c.fullscreen) {
             // 60 Hz (the headless desktop's rate): 16.67 - 5 ms, truncated.
-            ASSERT_EQ(clock.sleeps.size(), 5u) << c.fullscreen;
+            ASSERT_EQ(clock.sleeps.size(), size_t(kFrames));
             for (size_t i = 1; i < clock.sleeps.size(); ++i) {
-                EXPECT_EQ(clock.sleeps[i], 11u) << c.fullscreen;
+                EXPECT_EQ(clock.sleeps[i], 11u);
             }
+        } else {
+            // Sixty frames take a second, to the millisecond, not 60 x 16.
+            ASSERT_EQ(clock.sleeps.size(), size_t(kFrames));
+            uint32_t slept = 0;
+            for (size_t i = 1; i < clock.sleeps.size(); ++i) {
+                EXPECT_TRUE(clock.sleeps[i] == 11u || clock.sleeps[i] == 12u) << clock.sleeps[i];
+                slept += clock.sleeps[i];
+            }
+            EXPECT_NEAR(double(slept) + 5.0 * (kFrames - 1), 1000.0, 1.0);
         }
         a_setClock(nullptr);
         stop(app);
