@@ -1335,9 +1335,19 @@ namespace {
 // Whether a sprite draw writes every pixel it covers opaquely, without
 // reading the target: no blend, or the normal one with opaque texels under
 // an opaque colour (whatever the filter mixes of them is opaque too).
-bool writesOpaque(const aBlendOp& op, uint32_t colour, const aTexture& texture) {
+bool writesOpaque(const aBlendOp& op, uint32_t colour, bool opaqueTexels) {
     return op.kind == aBlendOp::Opaque ||
-           (op.kind == aBlendOp::Normal && colour >> 24 == 0xFF && texture.opaque());
+           (op.kind == aBlendOp::Normal && colour >> 24 == 0xFF && opaqueTexels);
+}
+
+// Whether every texel of the texture is opaque, as far as a draw of `pixels`
+// pixels asks: as for its clear blocks, the texels are looked at (all of
+// them read) for a draw of at least a quarter as many pixels as the texture
+// has texels; a smaller one takes what is known (a video frame shown through
+// a gap is not read whole for it).
+bool opaqueFor(const aTexture& texture, uint64_t pixels) {
+    return pixels * 4 >= uint64_t(texture.width()) * texture.height() ? texture.opaque()
+                                                                      : texture.knownOpaque();
 }
 
 // The clear blocks of the texture when its clear texels leave the target as
@@ -1437,9 +1447,10 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         }
         // Opaque texels drawn untinted through the normal blend, or a format
         // without alpha through none: a copy (what the blend would give).
+        const bool opaqueTexels = opaqueFor(*texture, uint64_t(n) * uint64_t(y1 - y0));
         const bool copy = !m_reference && colour == 0xFFFFFFFFu &&
-                          (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Opaque) && texture->opaque();
-        const bool opaque = writesOpaque(op, colour, *texture);
+                          (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Opaque) && opaqueTexels;
+        const bool opaque = writesOpaque(op, colour, opaqueTexels);
         // Texels of alpha 0 leave the target as it is under these blends.
         const aClearBlocks* clear =
             m_reference || copy ? nullptr : clearBlocksFor(*texture, op, uint64_t(n) * uint64_t(y1 - y0));
@@ -1499,7 +1510,8 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
     }
     // Neither turned nor sheared: every row samples the same columns.
     const bool axis = !m_reference && m[1] == 0.0f && m[2] == 0.0f;
-    const bool opaque = writesOpaque(op, colour, *texture);
+    const bool opaque =
+        writesOpaque(op, colour, opaqueFor(*texture, uint64_t(bx1 - bx0 + 1) * uint64_t(by1 - by0 + 1)));
     const int64_t dfx = aSampler::fixedStep(i00), dfy = aSampler::fixedStep(i10);
     int64_t axisL = 0, axisR = -1;
     // Neither turned nor sheared, every row inside the quad covers the same

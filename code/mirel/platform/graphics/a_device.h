@@ -353,6 +353,12 @@ public:
     // Whether every texel reads with alpha 0xFF (formats without alpha
     // always; A8R8G8B8 looked at, as clearBlocks, once after each lock).
     bool opaque() const;
+    // Whether the texture is known to be opaque without looking at it again
+    // (a format without alpha, or A8R8G8B8 found opaque since the last lock).
+    bool knownOpaque() const {
+        return m_format == A_FMT_X8R8G8B8 || m_format == A_FMT_R5G6B5 ||
+               (m_format == A_FMT_A8R8G8B8 && m_opaque == 1);
+    }
     // Per texel row, how many texels from its first and how many up to its
     // last read with alpha 0xFF: 2 x height values (row y at 2y, 2y + 1),
     // made, as clearBlocks, once after each lock (16-bit formats with alpha
