@@ -53,19 +53,31 @@ __attribute__((target("avx2"))) inline __m256i mixEight(__m256i a, __m256i b, __
     return _mm256_or_si256(_mm256_srli_epi16(e, 8), _mm256_andnot_si256(even, o));
 }
 
-// Two rows mixed with one weight, eight pixels at a time; returns how many
-// pixels it made (the rest is left to the plain loop). A row that starts on
-// a 32-byte boundary is written past the caches: the window's pixels are
-// read by the display, not here.
+// Eight pixels of a and eight of b mixed as mixOne does it, with one weight
+// w (1..255) held as the byte pair (256 - w, w) in every 16-bit lane of w:
+// with the channels taken 128 down as signed bytes, each lane pairs (a, b)
+// and sums both products at once; the sum, less 128 x 256, fits 16 bits.
+__attribute__((target("avx2"))) inline __m256i mixPairs(__m256i a, __m256i b, __m256i w) {
+    const __m256i flip = _mm256_set1_epi8(char(0x80)), back = _mm256_set1_epi16(short(0x8000));
+    const __m256i ax = _mm256_xor_si256(a, flip), bx = _mm256_xor_si256(b, flip);
+    const __m256i lo = _mm256_add_epi16(_mm256_maddubs_epi16(w, _mm256_unpacklo_epi8(ax, bx)), back);
+    const __m256i hi = _mm256_add_epi16(_mm256_maddubs_epi16(w, _mm256_unpackhi_epi8(ax, bx)), back);
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+}
+
+// Two rows mixed with one weight (1..255), eight pixels at a time; returns
+// how many pixels it made (the rest is left to the plain loop). A row that
+// starts on a 32-byte boundary is written past the caches: the window's
+// pixels are read by the display, not here.
 __attribute__((target("avx2"))) size_t mixRowsAvx2(uint32_t* out, const uint32_t* upper,
                                                    const uint32_t* lower, size_t count, uint32_t weight) {
-    const __m256i w = _mm256_set1_epi32(int(weight * 0x10001u));
+    const __m256i w = _mm256_set1_epi16(short(weight << 8 | (256 - weight)));
     size_t i = 0;
     if ((reinterpret_cast<uintptr_t>(out) & 31) == 0) {
         for (; i + 8 <= count; i += 8) {
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
-            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), mixEight(a, b, w));
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), mixPairs(a, b, w));
         }
         _mm_sfence();
         return i;
@@ -73,7 +85,7 @@ __attribute__((target("avx2"))) size_t mixRowsAvx2(uint32_t* out, const uint32_t
     for (; i + 8 <= count; i += 8) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mixEight(a, b, w));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), mixPairs(a, b, w));
     }
     return i;
 }
