@@ -319,11 +319,17 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
     std::fill(m_whi.begin() + (n / 4) * 8, m_whi.begin() + (n / 4) * 8 + 8, uint16_t(0));
     const int x0 = sampler.m_x0, x1 = sampler.m_x1;
     const bool linear = sampler.m_linear;
-    m_cmin = x1;
-    m_cmax = x0;
     // The samples whose texel pair the texture's edges do not hold back
-    // (one run, as the positions run one way).
+    // (one run, as the positions run one way). The tables are written
+    // through local pointers, and the bounds kept in locals: the compiler
+    // would otherwise read the members again after every store.
     int inside0 = n, inside1 = 0;
+    int cmin = x1, cmax = x0;
+    int32_t* const tableA = m_xa.data();
+    int32_t* const tableB = m_xb.data();
+    uint32_t* const weights = m_w.data();
+    uint16_t* const wlo = m_wlo.data();
+    uint16_t* const whi = m_whi.data();
     int64_t fx = f.fx0;
     for (int k = 0; k < n; ++k, fx += f.dfx) {
         const int64_t ix = fx >> 16;
@@ -333,18 +339,17 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
             inside0 = std::min(inside0, k);
             inside1 = k + 1;
         }
-        m_xa[size_t(k)] = xa;
-        m_xb[size_t(k)] = xb;
+        tableA[k] = xa;
+        tableB[k] = xb;
         const uint32_t w = linear ? weightOf(fx) : 0;
-        m_w[size_t(k)] = w | (w << 16);
-        m_cmin = std::min(m_cmin, xa);
-        m_cmax = std::max(m_cmax, xb);
+        weights[k] = w | (w << 16);
+        cmin = std::min(cmin, xa);
+        cmax = std::max(cmax, xb);
         const uint64_t y = std::min<uint32_t>(w << 7, 0x7FFF) * 0x0001000100010001ull;
-        std::memcpy((k % 4 < 2 ? m_wlo.data() : m_whi.data()) + (k / 4) * 8 + (k % 2) * 4, &y, sizeof y);
+        std::memcpy((k % 4 < 2 ? wlo : whi) + (k / 4) * 8 + (k % 2) * 4, &y, sizeof y);
     }
-    if (m_cmax < m_cmin) {
-        m_cmax = m_cmin;
-    }
+    m_cmin = cmin;
+    m_cmax = std::max(cmax, cmin);
     // Unit steps (the whole row shifted by a fraction of a texel, or not at
     // all) inside the edges: the texels follow one another with one weight.
     m_contiguous = f.dfx == 65536 && n > 0 && (!linear || (inside0 == 0 && inside1 == n));
@@ -361,11 +366,11 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
     // Groups of eight that read texel pairs within 9 texels of their first.
     m_pairs.assign(size_t(n) / 8 + 1, 0);
     for (int k = 0; k < n; ++k) {
-        m_xa[size_t(k)] -= m_cmin;
-        m_xb[size_t(k)] -= m_cmin;
+        tableA[k] -= cmin;
+        tableB[k] -= cmin;
         if (k % 8 == 7) {
-            const int32_t* xa = m_xa.data() + k - 7;
-            const int32_t* xb = m_xb.data() + k - 7;
+            const int32_t* xa = tableA + k - 7;
+            const int32_t* xb = tableB + k - 7;
             bool pairs = xa[7] - xa[0] <= 7;
             for (int j = 0; j < 8 && pairs; ++j) {
                 pairs = xb[j] == xa[j] + 1 && xa[j] >= xa[0];

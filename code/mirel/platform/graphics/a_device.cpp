@@ -1365,45 +1365,44 @@ const aClearBlocks* clearBlocksFor(const aTexture& texture, const aBlendOp& op, 
     return clear && clear->anyClear() ? clear : nullptr;
 }
 
-// Blends n texels of an A8R8G8B8 row (row ty, from column tx) onto the
-// target, passing over the clear 8 x 8 blocks (their blend changes no pixel:
-// the target's alpha is 0xFF already). Blocks are asked 64 texels at a time,
-// then one by one where some of them are clear.
-void blendUnclear(const aClearBlocks& clear, uint32_t* target, const uint32_t* texels, int tx, int ty, int n,
-                  uint32_t colour, const aBlendOp& op) {
+// The runs of n texels of row ty, from column tx, that are not all in clear
+// 8 x 8 blocks (their blend changes no pixel: the target's alpha is 0xFF
+// already), as [from, to) counted from tx. Blocks are asked 64 texels at a
+// time, then one by one where some of them are clear; the answer holds for
+// every row of the same block row.
+void unclearRuns(const aClearBlocks& clear, int tx, int ty, int n, std::vector<std::pair<int, int>>& runs) {
     constexpr int kBlock = 1 << aClearBlocks::kShift, kChunk = 8 * kBlock;
-    int from = 0, done = 0; // texels [from, done) wait to be blended
-    const auto pass = [&](int count) {
-        if (done > from) {
-            a_blendSpan(target + from, texels + from, done - from, colour, op);
+    runs.clear();
+    const auto take = [&](int from, int to) {
+        if (!runs.empty() && runs.back().second == from) {
+            runs.back().second = to;
+        } else {
+            runs.emplace_back(from, to);
         }
-        done += count;
-        from = done;
     };
-    while (done < n) {
+    for (int done = 0; done < n;) {
         const int at = tx + done;
         const int chunk = std::min(n - done, kChunk - (at & (kChunk - 1)));
         switch (clear.coverage(at, ty, at + chunk - 1, ty)) {
         case aClearBlocks::None:
+            take(done, done + chunk);
             done += chunk;
             break;
         case aClearBlocks::Clear:
-            pass(chunk);
+            done += chunk;
             break;
         case aClearBlocks::Some:
             for (const int end = done + chunk; done < end;) {
                 const int b = tx + done;
                 const int span = std::min(end - done, kBlock - (b & (kBlock - 1)));
-                if (clear.clear(b, ty, b + span - 1, ty)) {
-                    pass(span);
-                } else {
-                    done += span;
+                if (!clear.clear(b, ty, b + span - 1, ty)) {
+                    take(done, done + span);
                 }
+                done += span;
             }
             break;
         }
     }
-    pass(0);
 }
 } // namespace
 
@@ -1454,6 +1453,7 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         // Texels of alpha 0 leave the target as it is under these blends.
         const aClearBlocks* clear =
             m_reference || copy ? nullptr : clearBlocksFor(*texture, op, uint64_t(n) * uint64_t(y1 - y0));
+        int64_t runsBlockRow = -1; // the block row m_runs is for
         for (int64_t y = y0; y < y1; ++y) {
             prepareRow(y, x0, x1, opaque);
             const size_t ty = size_t(y - int64_t(oy) + src.top), tx = size_t(x0 - int64_t(ox) + src.left);
@@ -1464,8 +1464,14 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
                 continue;
             }
             if (clear) {
-                blendUnclear(*clear, target, reinterpret_cast<const uint32_t*>(row), int(tx), int(ty), n,
-                             colour, op);
+                if (int64_t(ty >> aClearBlocks::kShift) != runsBlockRow) {
+                    runsBlockRow = int64_t(ty >> aClearBlocks::kShift);
+                    unclearRuns(*clear, int(tx), int(ty), n, m_runs);
+                }
+                for (const auto& [from, to] : m_runs) {
+                    a_blendSpan(target + from, reinterpret_cast<const uint32_t*>(row) + from, to - from,
+                                colour, op);
+                }
                 continue;
             }
             const uint32_t* s;

@@ -759,7 +759,8 @@ private:
     uint32_t m_baseVertex = 0;
     uint32_t m_presents = 0;
     uint32_t m_drawCalls = 0;
-    std::vector<uint32_t> m_scratch; // one converted source row
+    std::vector<uint32_t> m_scratch;         // one converted source row
+    std::vector<std::pair<int, int>> m_runs; // of a straight draw's row: the texels not all clear
     std::unique_ptr<aAxisSampler> m_axis;
     bool m_reference = false;
 
