@@ -36,3 +36,8 @@ struct aRect {
         return x == o.x && y == o.y && width == o.width && height == o.height;
     }
 };
+
+// Columns [x0, x1) of a row of pixels (empty when x0 >= x1).
+struct aRowSpan {
+    int32_t x0 = 0, x1 = 0;
+};

@@ -367,16 +367,8 @@ void aGraphServer::fillPresentParams() {
 
 int32_t aGraphServer::present(const aFrame& frame) {
     if (m_window && frame.changedRows) {
-        const aPlatformSpan* spans = nullptr;
-        if (frame.changedSpans) {
-            m_spans.resize(frame.height);
-            for (uint32_t y = 0; y < frame.height; ++y) {
-                m_spans[y] = aPlatformSpan{frame.changedSpans[y].x0, frame.changedSpans[y].x1};
-            }
-            spans = m_spans.data();
-        }
         m_window->presentChanged(frame.pixels, int32_t(frame.width), int32_t(frame.height),
-                                 int32_t(frame.pitch * 4), frame.changedRows, spans);
+                                 int32_t(frame.pitch * 4), frame.changedRows, frame.changedSpans);
     } else if (m_window) {
         m_window->present(frame.pixels, int32_t(frame.width), int32_t(frame.height),
                           int32_t(frame.pitch * 4));

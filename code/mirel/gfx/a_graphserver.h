@@ -273,7 +273,6 @@ private:
     std::unique_ptr<aPlatformWindow> m_ownWindow; // only when there is no application to hold it
     std::unique_ptr<aDevice> m_device;
     aPresentParams m_presentParams;
-    std::vector<aPlatformSpan> m_spans; // the changed columns of the frame being shown
     aDisplayMode m_desktopMode;
     std::vector<aDisplayMode> m_modes;
     int32_t m_blendMode = 0;

@@ -457,11 +457,7 @@ bool aAxisSampler::blendUnclear(double ty0, uint32_t* target, uint32_t colour, c
                 m_anyClearRun = true;
                 continue;
             }
-            if (!m_spans.empty() && m_spans.back().second == k) {
-                m_spans.back().second = end;
-            } else {
-                m_spans.emplace_back(k, end);
-            }
+            a_joinRun(m_spans, k, end);
         }
     }
     if (!m_anyClearRun) {

@@ -1340,28 +1340,29 @@ bool writesOpaque(const aBlendOp& op, uint32_t colour, bool opaqueTexels) {
            (op.kind == aBlendOp::Normal && colour >> 24 == 0xFF && opaqueTexels);
 }
 
+// Whether a draw of `pixels` pixels is worth reading every texel of the
+// texture for (what a texture is made of is looked at once after each lock):
+// one of at least a quarter as many pixels as it has texels.
+bool worthReading(const aTexture& texture, uint64_t pixels) {
+    return pixels * 4 >= uint64_t(texture.width()) * texture.height();
+}
+
 // Whether every texel of the texture is opaque, as far as a draw of `pixels`
-// pixels asks: as for its clear blocks, the texels are looked at (all of
-// them read) for a draw of at least a quarter as many pixels as the texture
-// has texels; a smaller one takes what is known (a video frame shown through
-// a gap is not read whole for it).
+// pixels asks: looked at when worth reading, else what is known (a video
+// frame shown through a gap is not read whole for it).
 bool opaqueFor(const aTexture& texture, uint64_t pixels) {
-    return pixels * 4 >= uint64_t(texture.width()) * texture.height() ? texture.opaque()
-                                                                      : texture.knownOpaque();
+    return worthReading(texture, pixels) ? texture.opaque() : texture.knownOpaque();
 }
 
 // The clear blocks of the texture when its clear texels leave the target as
-// it is under the blend (null otherwise, or when no block is clear). They are
-// made for a draw of at least a quarter as many pixels as the texture has
-// texels (making them reads every texel); a smaller one takes them only
-// when they are made already.
+// it is under the blend (null otherwise, or when no block is clear): made
+// when worth reading, else taken only when they are made already.
 const aClearBlocks* clearBlocksFor(const aTexture& texture, const aBlendOp& op, uint64_t pixels) {
     if (op.kind != aBlendOp::Normal && op.kind != aBlendOp::Add) {
         return nullptr;
     }
-    const aClearBlocks* clear = pixels * 4 >= uint64_t(texture.width()) * texture.height()
-                                    ? texture.clearBlocks()
-                                    : texture.madeClearBlocks();
+    const aClearBlocks* clear =
+        worthReading(texture, pixels) ? texture.clearBlocks() : texture.madeClearBlocks();
     return clear && clear->anyClear() ? clear : nullptr;
 }
 
@@ -1373,19 +1374,12 @@ const aClearBlocks* clearBlocksFor(const aTexture& texture, const aBlendOp& op, 
 void unclearRuns(const aClearBlocks& clear, int tx, int ty, int n, std::vector<std::pair<int, int>>& runs) {
     constexpr int kBlock = 1 << aClearBlocks::kShift, kChunk = 8 * kBlock;
     runs.clear();
-    const auto take = [&](int from, int to) {
-        if (!runs.empty() && runs.back().second == from) {
-            runs.back().second = to;
-        } else {
-            runs.emplace_back(from, to);
-        }
-    };
     for (int done = 0; done < n;) {
         const int at = tx + done;
         const int chunk = std::min(n - done, kChunk - (at & (kChunk - 1)));
         switch (clear.coverage(at, ty, at + chunk - 1, ty)) {
         case aClearBlocks::None:
-            take(done, done + chunk);
+            a_joinRun(runs, done, done + chunk);
             done += chunk;
             break;
         case aClearBlocks::Clear:
@@ -1396,7 +1390,7 @@ void unclearRuns(const aClearBlocks& clear, int tx, int ty, int n, std::vector<s
                 const int b = tx + done;
                 const int span = std::min(end - done, kBlock - (b & (kBlock - 1)));
                 if (!clear.clear(b, ty, b + span - 1, ty)) {
-                    take(done, done + span);
+                    a_joinRun(runs, done, done + span);
                 }
                 done += span;
             }

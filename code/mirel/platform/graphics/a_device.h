@@ -30,10 +30,13 @@
 // Results are 32-bit codes: A_OK (0) or one of the A_ERR_* codes below. Every
 // error path can be forced in tests through setFault.
 
+#include "mirel/base/a_rect.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // ---- result codes -------------------------------------------------------------
@@ -181,11 +184,6 @@ struct aDeviceCaps {
     uint32_t maxPrimitiveCount = 0xFFFFF;
 };
 
-// Columns [x0, x1) of a row.
-struct aRowSpan {
-    int32_t x0 = 0, x1 = 0;
-};
-
 // One finished frame, handed to the present sink: 32-bit pixels 0xAARRGGBB
 // (alpha always 0xFF), row after row.
 struct aFrame {
@@ -267,6 +265,15 @@ private:
     uint32_t m_refs = 1;
     std::shared_ptr<aDeviceFaults> m_faults;
 };
+
+// Appends the run [from, to) to runs, joined to the last one where they meet.
+inline void a_joinRun(std::vector<std::pair<int, int>>& runs, int from, int to) {
+    if (!runs.empty() && runs.back().second == from) {
+        runs.back().second = to;
+    } else {
+        runs.emplace_back(from, to);
+    }
+}
 
 // Which 8 x 8 blocks of an A8R8G8B8 texture hold a texel of alpha above 0,
 // counted over all blocks above and to the left of each corner, so that any

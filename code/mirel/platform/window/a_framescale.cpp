@@ -206,7 +206,7 @@ const uint32_t* aFrameScaler::scaledRow(const aConstPixels& frame, int32_t row, 
 }
 
 aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area,
-                                const uint8_t* changedRows, const aPlatformSpan* changedSpans) {
+                                const uint8_t* changedRows, const aRowSpan* changedSpans) {
     const aPlatformRect whole{0, 0, target.width, target.height};
     if (!target.pixels || target.width <= 0 || target.height <= 0)
         return aPlatformRect{};
@@ -250,7 +250,7 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
     const size_t skip = size_t(x0 - area.left), count = size_t(std::max(x1 - x0, 0));
     // The columns of frame row r that may have changed.
     const auto span = [&](int32_t r) {
-        return again && changedRows && changedSpans ? changedSpans[r] : aPlatformSpan{0, frame.width};
+        return again && changedRows && changedSpans ? changedSpans[r] : aRowSpan{0, frame.width};
     };
 
     if (area.width() == frame.width && area.height() == frame.height) {
@@ -260,7 +260,7 @@ aPlatformRect aFrameScaler::put(const aConstPixels& frame, const aPixels& target
         std::vector<uint32_t>().swap(m_last);
         for (int32_t y = y0; y < y1 && count > 0; ++y) {
             const int32_t r = y - area.top;
-            const aPlatformSpan columns = span(r);
+            const aRowSpan columns = span(r);
             const int32_t from = std::max(columns.x0, int32_t(skip));
             const int32_t to = std::min(columns.x1, int32_t(skip + count));
             const uint32_t* source = frame.pixels + size_t(r) * size_t(frame.pitch) + from;

@@ -42,7 +42,7 @@ public:
     // (with changedRows; one per frame row) gives the only columns of each
     // flagged row that may differ.
     aPlatformRect put(const aConstPixels& frame, const aPixels& target, const aPlatformRect& area,
-                      const uint8_t* changedRows = nullptr, const aPlatformSpan* changedSpans = nullptr);
+                      const uint8_t* changedRows = nullptr, const aRowSpan* changedSpans = nullptr);
     // The target's pixels are no longer what put left there: the next put
     // makes all of them.
     void forget();

@@ -12,18 +12,13 @@
 // shows the picture; cursor positions are reported relative to its top-left
 // corner, in window pixels.
 
+#include "mirel/base/a_rect.h"
 #include "mirel/platform/window/a_platform_input.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-// Columns [x0, x1) of a row of a frame.
-struct aPlatformSpan {
-    int32_t x0 = 0;
-    int32_t x1 = 0;
-};
 
 // A rectangle with exclusive right and bottom edges, in screen or window pixels.
 struct aPlatformRect {
@@ -150,7 +145,7 @@ public:
     // window whose screen still shows the last one need look at nothing
     // else. Default: present.
     virtual void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                                const uint8_t* changedRows, const aPlatformSpan* changedSpans = nullptr) {
+                                const uint8_t* changedRows, const aRowSpan* changedSpans = nullptr) {
         (void)changedRows;
         (void)changedSpans;
         present(pixels, width, height, pitchBytes);

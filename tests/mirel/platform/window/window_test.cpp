@@ -248,10 +248,10 @@ TEST(FrameScaler, MakesOnlyTheColumnsOfWhatChanged) {
             scaler.put(source, view, c.area);
             // A block of pixels changes in a few rows.
             std::vector<uint8_t> rows(size_t(c.frameHeight), 0);
-            std::vector<aPlatformSpan> spans(size_t(c.frameHeight));
+            std::vector<aRowSpan> spans(size_t(c.frameHeight));
             for (int32_t y = 5; y < 9; ++y) {
                 rows[size_t(y)] = 1;
-                spans[size_t(y)] = aPlatformSpan{11, 17};
+                spans[size_t(y)] = aRowSpan{11, 17};
                 for (int32_t x = 11; x < 17; ++x)
                     frame[size_t(y) * size_t(c.frameWidth) + size_t(x)] ^= 0x00FFFFFFu;
             }

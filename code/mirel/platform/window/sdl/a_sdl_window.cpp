@@ -112,9 +112,9 @@ public:
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
     void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                        const uint8_t* changedRows, const aPlatformSpan* changedSpans) override;
+                        const uint8_t* changedRows, const aRowSpan* changedSpans) override;
     void show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-              const uint8_t* changedRows, const aPlatformSpan* changedSpans);
+              const uint8_t* changedRows, const aRowSpan* changedSpans);
     void setVSync(bool on) override;
     bool getVSync() const override { return m_vsync; }
 
@@ -568,7 +568,7 @@ std::string aSdlWindow::getDriverDescription() const {
 }
 
 void aSdlWindow::presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                                const uint8_t* changedRows, const aPlatformSpan* changedSpans) {
+                                const uint8_t* changedRows, const aRowSpan* changedSpans) {
     // The screen still shows the last frame unless the window was uncovered,
     // shown or resized since: only the changed rows are looked at.
     const bool kept = m_shown && !m_showAll && changedRows;
@@ -582,7 +582,7 @@ void aSdlWindow::present(const uint32_t* pixels, int32_t width, int32_t height, 
 }
 
 void aSdlWindow::show(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
-                      const uint8_t* changedRows, const aPlatformSpan* changedSpans) {
+                      const uint8_t* changedRows, const aRowSpan* changedSpans) {
     m_shown = false;
     if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 4 || pitchBytes % 4 != 0) {
         a_log("aPlatformWindow::present - bad frame %ix%i, pitch %i", width, height, pitchBytes);
