@@ -261,13 +261,13 @@ void aApplication::frame() {
         // present a refresh would show them: what the whole milliseconds of
         // a sleep fall short by is carried to the next frame's.
         const bool fullscreen = m_graphServer->isFullscreen();
-        uint32_t ms =
-            a_vsyncSleepMs(elapsed - (fullscreen ? m_paceCarry : 0.0f), m_graphServer->getRefreshRate());
+        const uint32_t rate = m_graphServer->getRefreshRate();
+        uint32_t ms = a_vsyncSleepMs(elapsed - (fullscreen ? m_paceCarry : 0.0f), rate);
         if (ms > 0) {
             a_clock().sleep(ms);
             elapsed = m_frameTimer.getTime();
         }
-        m_paceCarry = fullscreen ? a_vsyncCarry(m_paceCarry, elapsed, m_graphServer->getRefreshRate()) : 0.0f;
+        m_paceCarry = fullscreen ? a_vsyncCarry(m_paceCarry, elapsed, rate) : 0.0f;
     }
     if (m_loaderThread.joinable() && !isLoaderDone()) {
         uint32_t ms = a_paceSleepMs(elapsed, 1.0f / 30.0f);

@@ -212,7 +212,7 @@ const aClearBlocks* aTexture::clearBlocks() const {
 }
 
 bool aTexture::opaque() const {
-    if (m_format == A_FMT_X8R8G8B8 || m_format == A_FMT_R5G6B5) {
+    if (alphaless()) {
         return true;
     }
     if (m_format != A_FMT_A8R8G8B8) {
@@ -235,13 +235,13 @@ const std::vector<uint16_t>& aTexture::opaqueEdges() const {
         return m_edges;
     }
     m_edges.assign(size_t(m_height) * 2, 0);
-    const bool all = m_format == A_FMT_X8R8G8B8 || m_format == A_FMT_R5G6B5;
+    const bool all = alphaless();
     for (size_t y = 0; y < m_height; ++y) {
         size_t first = all ? m_width : 0, last = all ? m_width : 0;
         if (m_format == A_FMT_A8R8G8B8) {
             const uint32_t* row = m_words.data() + y * m_width;
             // A row opaque throughout (a picture's or a video frame's) is
-            // told at once.
+            // told at once, and counts all of it from both ends.
             uint32_t alphas = 0xFF000000u;
             for (size_t x = 0; x < m_width; ++x) {
                 alphas &= row[x];
@@ -250,7 +250,6 @@ const std::vector<uint16_t>& aTexture::opaqueEdges() const {
             while (first < m_width && row[first] >> 24 == 0xFF) {
                 ++first;
             }
-            // A row opaque throughout counts all of it from both ends.
             last = first == m_width ? first : 0;
             while (last < m_width - first && row[m_width - 1 - last] >> 24 == 0xFF) {
                 ++last;
@@ -1440,13 +1439,13 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         }
         // Opaque texels drawn untinted through the normal blend, or a format
         // without alpha through none: a copy (what the blend would give).
-        const bool opaqueTexels = opaqueFor(*texture, uint64_t(n) * uint64_t(y1 - y0));
+        const uint64_t pixels = uint64_t(n) * uint64_t(y1 - y0);
+        const bool opaqueTexels = opaqueFor(*texture, pixels);
         const bool copy = !m_reference && colour == 0xFFFFFFFFu &&
                           (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Opaque) && opaqueTexels;
         const bool opaque = writesOpaque(op, colour, opaqueTexels);
         // Texels of alpha 0 leave the target as it is under these blends.
-        const aClearBlocks* clear =
-            m_reference || copy ? nullptr : clearBlocksFor(*texture, op, uint64_t(n) * uint64_t(y1 - y0));
+        const aClearBlocks* clear = m_reference || copy ? nullptr : clearBlocksFor(*texture, op, pixels);
         int64_t runsBlockRow = -1; // the block row m_runs is for
         for (int64_t y = y0; y < y1; ++y) {
             prepareRow(y, x0, x1, opaque);

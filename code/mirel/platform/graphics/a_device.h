@@ -362,10 +362,9 @@ public:
     bool opaque() const;
     // Whether the texture is known to be opaque without looking at it again
     // (a format without alpha, or A8R8G8B8 found opaque since the last lock).
-    bool knownOpaque() const {
-        return m_format == A_FMT_X8R8G8B8 || m_format == A_FMT_R5G6B5 ||
-               (m_format == A_FMT_A8R8G8B8 && m_opaque == 1);
-    }
+    bool knownOpaque() const { return alphaless() || (m_format == A_FMT_A8R8G8B8 && m_opaque == 1); }
+    // A format without alpha: every texel reads opaque.
+    bool alphaless() const { return m_format == A_FMT_X8R8G8B8 || m_format == A_FMT_R5G6B5; }
     // Per texel row, how many texels from its first and how many up to its
     // last read with alpha 0xFF: 2 x height values (row y at 2y, 2y + 1),
     // made, as clearBlocks, once after each lock (16-bit formats with alpha
