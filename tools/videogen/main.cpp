@@ -2,15 +2,21 @@
 //   videogen <out.ogg> [bars|waves] [width] [height] [frames] [fps]
 //   videogen recipe <recipe.video> <out.ogg>
 // A recipe is one [video] section with Pattern (bars or waves), Size (width
-// height), Frames, Fps and Quality (0..63).
+// height), Frames, Fps and Quality (0..63), and optionally Moving: pairs of
+// columns "x0 x1 ..." (each [x0, x1) within the width) outside which every
+// frame keeps the first frame's pixels.
 // The title screen's video: videogen waves.ogg waves 1024 192 100 25
 #include "videogen.h"
 
 #include "content/content_ini.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -43,12 +49,42 @@ int fromRecipe(const char* path, const char* out) {
                      file.where(s->line).c_str(), "");
         return 1;
     }
+    // The columns that move, one flag per column (none given: all of them).
+    std::vector<uint8_t> moving(size_t(width), s->has("Moving") ? 0 : 1);
+    if (s->has("Moving")) {
+        std::istringstream in(s->get("Moving"));
+        long x0 = 0, x1 = 0;
+        while (in >> x0) {
+            if (!(in >> x1) || x0 < 0 || x0 >= x1 || x1 > width) {
+                std::fprintf(stderr,
+                             "error: %sMoving takes pairs of columns x0 x1 with 0 <= x0 < x1 <= %ld\n",
+                             file.where(s->line).c_str(), width);
+                return 1;
+            }
+            std::fill(moving.begin() + x0, moving.begin() + x1, uint8_t(1));
+        }
+        if (!in.eof()) {
+            std::fprintf(stderr, "error: %sMoving takes pairs of columns\n", file.where(s->line).c_str());
+            return 1;
+        }
+    }
     videogen::Options options;
     options.width = uint32_t(width);
     options.height = uint32_t(height);
     options.frames = int(frames);
     options.fpsNumerator = uint32_t(fps);
     options.quality = int(quality);
+    if (std::find(moving.begin(), moving.end(), 0) != moving.end()) {
+        auto still = std::make_shared<videogen::Picture>(options.width, options.height);
+        draw(0, *still);
+        draw = [pattern = draw, still, moving](int index, videogen::Picture& picture) {
+            pattern(index, picture);
+            for (uint32_t y = 0; y < picture.height; ++y)
+                for (uint32_t x = 0; x < picture.width; ++x)
+                    if (!moving[x])
+                        picture.at(x, y) = still->at(x, y);
+        };
+    }
     return videogen::writeFile(out, options, draw) ? 0 : 1;
 }
 

@@ -21,10 +21,10 @@ int bestSimdLevel() {
 
 const char* const kLevelNames[] = {"plain", "sse2", "avx2", "avx512"};
 
-// -1 until the first loop asks (the log is open by then).
-std::atomic<int> g_simdLevel{-1};
-
 } // namespace
+
+// The log is open by the time the first loop asks.
+std::atomic<int> a_simd_detail::level{-1};
 
 int a_pickSimdLevel(const char* asked, int best) {
     if (!asked) {
@@ -46,18 +46,15 @@ int a_pickSimdLevel(const char* asked, int best) {
     return best;
 }
 
-int a_simdLevel() {
-    int level = g_simdLevel.load(std::memory_order_relaxed);
-    if (level < 0) {
-        level = a_pickSimdLevel(std::getenv("MIREL_SIMD"), bestSimdLevel());
-        int unset = -1;
-        // The first to ask logs and sets it; a second thread asking at the
-        // same moment takes what the first set.
-        if (!g_simdLevel.compare_exchange_strong(unset, level)) {
-            level = unset;
-        }
+int a_simd_detail::firstLevel() {
+    int picked = a_pickSimdLevel(std::getenv("MIREL_SIMD"), bestSimdLevel());
+    int unset = -1;
+    // The first to ask logs and sets it; a second thread asking at the same
+    // moment takes what the first set.
+    if (!level.compare_exchange_strong(unset, picked)) {
+        picked = unset;
     }
-    return level;
+    return picked;
 }
 
 int a_cpuSimdLevel() {
@@ -70,5 +67,5 @@ const char* a_simdName(int level) {
 
 void a_setSimdLevel(int level) {
     const int best = bestSimdLevel();
-    g_simdLevel.store(level < 0 ? 0 : level < best ? level : best);
+    a_simd_detail::level.store(level < 0 ? 0 : level < best ? level : best);
 }

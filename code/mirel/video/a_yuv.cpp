@@ -62,31 +62,43 @@ __attribute__((target("avx2"))) inline __m256i clampBytes(__m256i c) {
     return _mm256_min_epi16(_mm256_max_epi16(c, _mm256_setzero_si256()), _mm256_set1_epi16(255));
 }
 
-// Rows with chroma at half the width, sixteen pixels (eight chroma samples)
-// at a time, with the tables' own integer formulas; returns the pixels done.
-__attribute__((target("avx2"))) int convertRowAvx2(const uint8_t* ly, const uint8_t* lu, const uint8_t* lv,
-                                                   uint32_t* row, int w, int uvWidth) {
+// Pixels from the three terms of eight chroma samples (each in both 16-bit
+// halves of its lane) and sixteen luma samples, written to row.
+__attribute__((target("avx2"))) inline void storeSixteen(uint32_t* row, const uint8_t* ly, __m256i bu,
+                                                         __m256i gu, __m256i gv, __m256i rv) {
     const __m256i alpha = _mm256_set1_epi16(short(0xFF00));
+    const __m256i y = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ly)));
+    const __m256i b = clampBytes(_mm256_add_epi16(y, bu));
+    const __m256i g = clampBytes(_mm256_sub_epi16(_mm256_sub_epi16(y, gu), gv));
+    const __m256i r = clampBytes(_mm256_add_epi16(y, rv));
+    const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
+    const __m256i ra = _mm256_or_si256(r, alpha);
+    // Within each 128-bit half: pixels 0-3 / 8-11 low, 4-7 / 12-15 high.
+    const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// One or two rows (ly1 and row1 null: one) that share a row of chroma at
+// half the width, sixteen pixels (eight chroma samples) at a time, with the
+// tables' own integer formulas; returns the pixels done in each row.
+__attribute__((target("avx2"))) int convertRowsAvx2(const uint8_t* ly0, const uint8_t* ly1, const uint8_t* lu,
+                                                    const uint8_t* lv, uint32_t* row0, uint32_t* row1, int w,
+                                                    int uvWidth) {
     int x = 0;
     for (; x + 16 <= w && (x >> 1) + 8 <= uvWidth; x += 16) {
         const __m256i u =
             _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lu + (x >> 1))));
         const __m256i v =
             _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lv + (x >> 1))));
-        const __m256i y = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ly + x)));
         const __m256i bu = tableTwice(u, kBlueUBase, kBlueUStep);
         const __m256i gu = tableTwice(u, kGreenUBase, kGreenUStep);
         const __m256i gv = tableTwice(v, kGreenVBase, kGreenVStep);
         const __m256i rv = tableTwice(v, kRedVBase, kRedVStep);
-        const __m256i b = clampBytes(_mm256_add_epi16(y, bu));
-        const __m256i g = clampBytes(_mm256_sub_epi16(_mm256_sub_epi16(y, gu), gv));
-        const __m256i r = clampBytes(_mm256_add_epi16(y, rv));
-        const __m256i bg = _mm256_or_si256(b, _mm256_slli_epi16(g, 8));
-        const __m256i ra = _mm256_or_si256(r, alpha);
-        // Within each 128-bit half: pixels 0-3 / 8-11 low, 4-7 / 12-15 high.
-        const __m256i lo = _mm256_unpacklo_epi16(bg, ra), hi = _mm256_unpackhi_epi16(bg, ra);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+        storeSixteen(row0 + x, ly0 + x, bu, gu, gv, rv);
+        if (row1) {
+            storeSixteen(row1 + x, ly1 + x, bu, gu, gv, rv);
+        }
     }
     return x;
 }
@@ -114,17 +126,24 @@ void a_yuvToBgra(const aYuvPlanes& p, uint32_t* out, int width, int height, int 
 #ifdef A_YUV_X86
     const bool wide = xShift == 1 && a_simdLevel() >= 2;
 #endif
-    for (int y = 0; y < h; ++y) {
+    // Rows that share their chroma row go together.
+    for (int y = 0; y < h;) {
         const int cy = std::min(y >> yShift, p.uvHeight - 1);
-        const uint8_t* ly = p.y + static_cast<ptrdiff_t>(y) * p.yStride;
+        const int rows = yShift == 1 && (y & 1) == 0 && y + 1 < h ? 2 : 1;
         const uint8_t* lu = p.u + static_cast<ptrdiff_t>(cy) * p.uvStride;
         const uint8_t* lv = p.v + static_cast<ptrdiff_t>(cy) * p.uvStride;
-        uint32_t* row = out + static_cast<ptrdiff_t>(y) * pitch;
+        const uint8_t* ly[2] = {p.y + static_cast<ptrdiff_t>(y) * p.yStride,
+                                p.y + static_cast<ptrdiff_t>(y + rows - 1) * p.yStride};
+        uint32_t* row[2] = {out + static_cast<ptrdiff_t>(y) * pitch,
+                            out + static_cast<ptrdiff_t>(y + rows - 1) * pitch};
         int done = 0;
 #ifdef A_YUV_X86
         if (wide)
-            done = convertRowAvx2(ly, lu, lv, row, w, p.uvWidth);
+            done = convertRowsAvx2(ly[0], rows == 2 ? ly[1] : nullptr, lu, lv, row[0],
+                                   rows == 2 ? row[1] : nullptr, w, p.uvWidth);
 #endif
-        convertRowScalar(t, ly, lu, lv, row, done, w, xShift, p.uvWidth);
+        for (int k = 0; k < rows; ++k)
+            convertRowScalar(t, ly[k], lu, lv, row[k], done, w, xShift, p.uvWidth);
+        y += rows;
     }
 }

@@ -110,6 +110,38 @@ TEST_F(ContentTest, TitlePicturesFitTheirDrawing) {
         }
 }
 
+// Wherever the foreground lets the sea show, it moves (a crest passes there
+// in the loop): the video may keep still only what the foreground covers.
+TEST_F(ContentTest, TheSeaMovesWhereverTheForegroundLetsItShow) {
+    aTheoraVideo video;
+    ASSERT_TRUE(video.open("data:video/waves.ogg", true));
+    const uint32_t top = 768u - video.getHeight();
+    const aImage& front = *Title("front");
+    std::vector<std::pair<uint32_t, uint32_t>> shown; // the video's pixels the foreground lets show
+    for (uint32_t y = 0; y < video.getHeight(); ++y)
+        for (uint32_t x = 0; x < 1024; ++x)
+            if (Alpha(front, int(x), int(top + y)) < 255)
+                shown.emplace_back(x, y);
+    ASSERT_GT(shown.size(), 1000u);
+    std::vector<uint32_t> first;
+    std::vector<uint8_t> moved(1024, 0), seen(1024, 0);
+    for (const auto& [x, y] : shown)
+        seen[x] = 1;
+    for (int f = 0; f < 157; ++f) {
+        video.update(0.04f);
+        b.DrawFrame([&]() { video.draw(0.0f, 0.0f); });
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const uint32_t pixel = b.Pixel(shown[i].first, shown[i].second);
+            if (f == 0)
+                first.push_back(pixel);
+            else if (pixel != first[i])
+                moved[shown[i].first] = 1;
+        }
+    }
+    for (uint32_t x = 0; x < 1024; ++x)
+        EXPECT_TRUE(!seen[x] || moved[x]) << "column " << x << ": the sea shows there and stands still";
+}
+
 // Tiled layers meet edge to edge: nothing of a cloud may lie on the first or
 // last column, or the overlapping column would show.
 TEST_F(ContentTest, CloudLayersTileWithoutASeam) {
