@@ -1977,14 +1977,29 @@ int aDevice::drawChangedRows() {
             ++y0;
             continue;
         }
-        uint32_t y1 = y0;
-        while (y1 < m_height && m_changed[y1] && m_spans[y1].x0 == m_spans[y0].x0 &&
-               m_spans[y1].x1 == m_spans[y0].x1) {
-            ++y1;
+        // The rows are drawn in runs, each within the columns of all its
+        // rows: drawing a pixel that did not change gives it again, and a
+        // few rows drawn wider than they changed cost less than a run more
+        // (every draw that meets a run is set up again, and a scaled one
+        // works out its samples again). Rows join a run while the pixels
+        // drawn for nothing stay within kWiderRows rows of the run's width.
+        constexpr int64_t kWiderRows = 2;
+        int64_t x0 = m_spans[y0].x0, x1 = m_spans[y0].x1, changedPixels = x1 - x0;
+        uint32_t y1 = y0 + 1;
+        for (; y1 < m_height && m_changed[y1]; ++y1) {
+            const aRowSpan& s = m_spans[y1];
+            const int64_t u0 = std::min<int64_t>(x0, s.x0), u1 = std::max<int64_t>(x1, s.x1);
+            const int64_t wasted = (u1 - u0) * int64_t(y1 + 1 - y0) - (changedPixels + s.x1 - s.x0);
+            if (wasted > kWiderRows * (u1 - u0)) {
+                break;
+            }
+            x0 = u0;
+            x1 = u1;
+            changedPixels += s.x1 - s.x0;
         }
         for (const DrawRecord& r : now) {
             if (meets(r.rows, y0, y1)) {
-                drawRecord(r, y0, y1, uint32_t(m_spans[y0].x0), uint32_t(m_spans[y0].x1));
+                drawRecord(r, y0, y1, uint32_t(x0), uint32_t(x1));
             }
         }
         y0 = y1;

@@ -632,6 +632,10 @@ TEST(GraphicsDevice, OnlyWhatDiffersInAFrameIsDrawnAgain) {
                                    float(50 - 2 * f), 0xFFFFFFFFu);
             }
             drawRect(d, 50, 2, 10, 8, 0xFF808080u); // the panel
+            // A kite beside the cloud's lower rows: rows that changed in
+            // other columns than their neighbours, drawn together.
+            d.drawTexturedQuad(r.bird, aDeviceRect{0, 0, 4, 4}, one, 48.0f + float(f % 3), 12.0f,
+                               0xFFFFFFFFu);
             ASSERT_EQ(d.present(), A_OK);
         }
         for (aTexture* t : {r.sky, r.cloud, r.film, r.front, r.bird}) {
