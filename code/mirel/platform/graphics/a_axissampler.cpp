@@ -319,12 +319,20 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
     std::fill(m_whi.begin() + (n / 4) * 8, m_whi.begin() + (n / 4) * 8 + 8, uint16_t(0));
     const int x0 = sampler.m_x0, x1 = sampler.m_x1;
     const bool linear = sampler.m_linear;
+    // The positions run one way, so the first and last samples bound the
+    // texels read.
+    const auto texelA = [&](int64_t fx) { return int(std::clamp<int64_t>(fx >> 16, x0, x1)); };
+    const auto texelB = [&](int64_t fx) {
+        return linear ? int(std::clamp<int64_t>((fx >> 16) + 1, x0, x1)) : texelA(fx);
+    };
+    const int64_t lastFx = f.fx0 + int64_t(std::max(n - 1, 0)) * f.dfx;
+    const int cmin = n > 0 ? std::min(texelA(f.fx0), texelA(lastFx)) : x1;
+    const int cmax = n > 0 ? std::max(texelB(f.fx0), texelB(lastFx)) : x0;
     // The samples whose texel pair the texture's edges do not hold back
     // (one run, as the positions run one way). The tables are written
     // through local pointers, and the bounds kept in locals: the compiler
     // would otherwise read the members again after every store.
     int inside0 = n, inside1 = 0;
-    int cmin = x1, cmax = x0;
     int32_t* const tableA = m_xa.data();
     int32_t* const tableB = m_xb.data();
     uint32_t* const weights = m_w.data();
@@ -335,18 +343,27 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
         const int64_t ix = fx >> 16;
         const int xa = int(std::clamp<int64_t>(ix, x0, x1));
         const int xb = linear ? int(std::clamp<int64_t>(ix + 1, x0, x1)) : xa;
-        if (ix >= x0 && ix < x1) {
-            inside0 = std::min(inside0, k);
-            inside1 = k + 1;
-        }
-        tableA[k] = xa;
-        tableB[k] = xb;
+        const bool in = ix >= x0 && ix < x1;
+        inside0 = in && k < inside0 ? k : inside0;
+        inside1 = in ? k + 1 : inside1;
+        tableA[k] = xa - cmin;
+        tableB[k] = xb - cmin;
         const uint32_t w = linear ? weightOf(fx) : 0;
         weights[k] = w | (w << 16);
-        cmin = std::min(cmin, xa);
-        cmax = std::max(cmax, xb);
-        const uint64_t y = std::min<uint32_t>(w << 7, 0x7FFF) * 0x0001000100010001ull;
-        std::memcpy((k % 4 < 2 ? wlo : whi) + (k / 4) * 8 + (k % 2) * 4, &y, sizeof y);
+    }
+    // The weights as the vector kernels take them (see above), a block of
+    // four samples at a time.
+    for (int b = 0; 4 * b < n; ++b) {
+        uint16_t lanes[4] = {};
+        for (int j = 0; j < 4 && 4 * b + j < n; ++j) {
+            lanes[j] = uint16_t(std::min<uint32_t>((weights[4 * b + j] & 0xFFFF) << 7, 0x7FFF));
+        }
+        for (int j = 0; j < 4; ++j) {
+            wlo[8 * b + j] = lanes[0];
+            wlo[8 * b + 4 + j] = lanes[1];
+            whi[8 * b + j] = lanes[2];
+            whi[8 * b + 4 + j] = lanes[3];
+        }
     }
     m_cmin = cmin;
     m_cmax = std::max(cmax, cmin);
@@ -365,18 +382,14 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
     }
     // Groups of eight that read texel pairs within 9 texels of their first.
     m_pairs.assign(size_t(n) / 8 + 1, 0);
-    for (int k = 0; k < n; ++k) {
-        tableA[k] -= cmin;
-        tableB[k] -= cmin;
-        if (k % 8 == 7) {
-            const int32_t* xa = tableA + k - 7;
-            const int32_t* xb = tableB + k - 7;
-            bool pairs = xa[7] - xa[0] <= 7;
-            for (int j = 0; j < 8 && pairs; ++j) {
-                pairs = xb[j] == xa[j] + 1 && xa[j] >= xa[0];
-            }
-            m_pairs[size_t(k) / 8] = pairs ? 1 : 0;
+    for (int k = 7; k < n; k += 8) {
+        const int32_t* xa = tableA + k - 7;
+        const int32_t* xb = tableB + k - 7;
+        bool pairs = xa[7] - xa[0] <= 7;
+        for (int j = 0; j < 8 && pairs; ++j) {
+            pairs = xb[j] == xa[j] + 1 && xa[j] >= xa[0];
         }
+        m_pairs[size_t(k) / 8] = pairs ? 1 : 0;
     }
     // Room for the vector kernels to read a whole window past the last texel.
     const size_t width = size_t(m_cmax - m_cmin + 1) + kPad;
