@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -50,22 +49,22 @@ int fromRecipe(const char* path, const char* out) {
         return 1;
     }
     // The columns that move, one flag per column (none given: all of them).
-    std::vector<uint8_t> moving(size_t(width), s->has("Moving") ? 0 : 1);
-    if (s->has("Moving")) {
-        std::istringstream in(s->get("Moving"));
-        long x0 = 0, x1 = 0;
-        while (in >> x0) {
-            if (!(in >> x1) || x0 < 0 || x0 >= x1 || x1 > width) {
+    const content::IniKey* movingKey = s->find("Moving");
+    std::vector<uint8_t> moving(size_t(width), movingKey ? 0 : 1);
+    if (movingKey) {
+        const std::vector<std::string> ends = content::splitList(movingKey->value);
+        for (size_t i = 0; i < ends.size(); i += 2) {
+            char* end0 = nullptr;
+            char* end1 = nullptr;
+            const long x0 = std::strtol(ends[i].c_str(), &end0, 10);
+            const long x1 = i + 1 < ends.size() ? std::strtol(ends[i + 1].c_str(), &end1, 10) : 0;
+            if (*end0 != '\0' || !end1 || *end1 != '\0' || x0 < 0 || x0 >= x1 || x1 > width) {
                 std::fprintf(stderr,
                              "error: %sMoving takes pairs of columns x0 x1 with 0 <= x0 < x1 <= %ld\n",
-                             file.where(s->line).c_str(), width);
+                             file.where(movingKey->line).c_str(), width);
                 return 1;
             }
             std::fill(moving.begin() + x0, moving.begin() + x1, uint8_t(1));
-        }
-        if (!in.eof()) {
-            std::fprintf(stderr, "error: %sMoving takes pairs of columns\n", file.where(s->line).c_str());
-            return 1;
         }
     }
     videogen::Options options;

@@ -132,15 +132,15 @@ void a_yuvToBgra(const aYuvPlanes& p, uint32_t* out, int width, int height, int 
         const int rows = yShift == 1 && (y & 1) == 0 && y + 1 < h ? 2 : 1;
         const uint8_t* lu = p.u + static_cast<ptrdiff_t>(cy) * p.uvStride;
         const uint8_t* lv = p.v + static_cast<ptrdiff_t>(cy) * p.uvStride;
+        // The second row, when there is one.
         const uint8_t* ly[2] = {p.y + static_cast<ptrdiff_t>(y) * p.yStride,
-                                p.y + static_cast<ptrdiff_t>(y + rows - 1) * p.yStride};
+                                rows == 2 ? p.y + static_cast<ptrdiff_t>(y + 1) * p.yStride : nullptr};
         uint32_t* row[2] = {out + static_cast<ptrdiff_t>(y) * pitch,
-                            out + static_cast<ptrdiff_t>(y + rows - 1) * pitch};
+                            rows == 2 ? out + static_cast<ptrdiff_t>(y + 1) * pitch : nullptr};
         int done = 0;
 #ifdef A_YUV_X86
         if (wide)
-            done = convertRowsAvx2(ly[0], rows == 2 ? ly[1] : nullptr, lu, lv, row[0],
-                                   rows == 2 ? row[1] : nullptr, w, p.uvWidth);
+            done = convertRowsAvx2(ly[0], ly[1], lu, lv, row[0], row[1], w, p.uvWidth);
 #endif
         for (int k = 0; k < rows; ++k)
             convertRowScalar(t, ly[k], lu, lv, row[k], done, w, xShift, p.uvWidth);

@@ -340,14 +340,11 @@ void aAxisSampler::prepare(const aSampler& sampler, int n, double tx0, double dt
     uint16_t* const whi = m_whi.data();
     int64_t fx = f.fx0;
     for (int k = 0; k < n; ++k, fx += f.dfx) {
-        const int64_t ix = fx >> 16;
-        const int xa = int(std::clamp<int64_t>(ix, x0, x1));
-        const int xb = linear ? int(std::clamp<int64_t>(ix + 1, x0, x1)) : xa;
-        const bool in = ix >= x0 && ix < x1;
+        const bool in = (fx >> 16) >= x0 && (fx >> 16) < x1;
         inside0 = in && k < inside0 ? k : inside0;
         inside1 = in ? k + 1 : inside1;
-        tableA[k] = xa - cmin;
-        tableB[k] = xb - cmin;
+        tableA[k] = texelA(fx) - cmin;
+        tableB[k] = texelB(fx) - cmin;
         const uint32_t w = linear ? weightOf(fx) : 0;
         weights[k] = w | (w << 16);
     }
