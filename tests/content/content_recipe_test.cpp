@@ -1,6 +1,8 @@
 // Recipe faults stop the content build with a message that names the recipe
 // (or the game file) and what is wrong; a good room recipe writes exactly its
-// pictures, and outputs it no longer makes are removed.
+// pictures, and outputs it no longer makes are removed; an object's Fill
+// closes its outline (its holes and narrow gaps) with a faint film that its
+// hit test takes.
 
 #include "content/content_art.h"
 #include "content/content_fonts.h"
@@ -73,6 +75,8 @@ TEST(ContentRecipes, FaultsNameTheirPlace) {
         {"[room]\nShadow = 2 2 1 0.5\n[apple]\nArt = thing.svg\nSize = 5 5\n", "objects.ini:1",
          "give it Alpha = 129 or more"},
         {"[room]\n[apple]\nArt = thing.svg\nSize = 5 5\nOpacity = 0.2\n", "room.art:5", "too faint"},
+        {"[room]\n[apple]\nArt = thing.svg\nSize = 5 5\nFill = wide\n", "room.art:5", "is not a gap width"},
+        {"[room]\nFill = 99\n[apple]\nArt = thing.svg\nSize = 5 5\n", "room.art:3", "is not a gap width"},
         {"[room]\n[background]\n", "room.art:2", "needs Source"},
         {"[room]\n[clutter.pot]\nArt = thing.svg\nBox = 1 2 3 4\n", "room.art:2", "add [background]"},
         {"[room]\n[background]\nSource = page.svg\n[clutter.pot]\nArt = thing.svg\n", "room.art:4",
@@ -203,3 +207,41 @@ TEST(ContentRecipes, TheTreeCheckFindsEveryMissingFile) {
 }
 
 } // namespace
+
+// A ring, and two bars beside it with a narrow gap and a wide one: the
+// outline of radius 3 fills the ring's hole and closes the narrow gap (5
+// wide), not the wide one (9); the film under it takes the colour beneath,
+// shaded, at the given alpha, and leaves the drawing's own pixels as they are.
+TEST(ContentRecipes, AFillClosesTheOutlineWithAFilmOfWhatLiesBeneath) {
+    content::Picture p(60, 24, 0);
+    for (uint32_t y = 0; y < 24; ++y) {
+        for (uint32_t x = 0; x < 60; ++x) {
+            const int dx = int(x) - 11, dy = int(y) - 11;
+            const bool ring = dx * dx + dy * dy <= 100 && dx * dx + dy * dy > 25;
+            const bool bar =
+                y >= 2 && y < 22 && ((x >= 26 && x < 30) || (x >= 35 && x < 39) || (x >= 48 && x < 52));
+            if (ring || bar)
+                p.at(x, y) = 0xFFC9A227u;
+        }
+    }
+    const std::vector<uint8_t> outline = content::closedOutline(p, 100, 3);
+    auto in = [&](uint32_t x, uint32_t y) { return outline[size_t(y) * p.width + x] != 0; };
+    EXPECT_TRUE(in(11, 11)) << "the ring's hole";
+    EXPECT_TRUE(in(32, 12)) << "the narrow gap";
+    EXPECT_FALSE(in(43, 12)) << "the wide gap";
+    EXPECT_FALSE(in(0, 0));
+    EXPECT_FALSE(in(57, 12));
+
+    const content::Picture under(100, 100, 0xFF5080A0u);
+    content::Picture filled = p;
+    content::fillOutline(filled, 100, 3, under, 10, 10);
+    EXPECT_EQ(filled.at(11, 11), 0x64406680u) << "four fifths of the colour beneath, at the alpha";
+    EXPECT_EQ(filled.at(32, 12), 0x64406680u);
+    EXPECT_EQ(filled.at(43, 12), 0u);
+    EXPECT_EQ(filled.at(0, 0), 0u);
+    EXPECT_EQ(filled.at(27, 12), 0xFFC9A227u) << "the drawing itself";
+    // Beyond the picture beneath, the film is black.
+    content::Picture outside = p;
+    content::fillOutline(outside, 100, 3, under, 90, 90);
+    EXPECT_EQ(outside.at(11, 11), 0x64000000u);
+}

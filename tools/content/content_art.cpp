@@ -34,6 +34,7 @@ std::string lower(std::string s) {
 // and fitted pictures, with the room's defaults.
 struct Look {
     std::string rotate, flip, tint, hue, shadow, opacity;
+    std::string fill; // objects only: the widest gap their outline closes
 };
 
 Look readLook(const IniSection& s, const Look& defaults) {
@@ -48,6 +49,7 @@ Look readLook(const IniSection& s, const Look& defaults) {
     take("Hue", l.hue);
     take("Shadow", l.shadow);
     take("Opacity", l.opacity);
+    take("Fill", l.fill);
     return l;
 }
 
@@ -428,6 +430,21 @@ struct Renderer {
         // Read as the game reads them.
         p.x = obj->has("X") ? std::atoi(obj->find("X")->raw.c_str()) : 0;
         p.y = obj->has("Y") ? std::atoi(obj->find("Y")->raw.c_str()) : 0;
+        if (!look.fill.empty()) {
+            // Holes and gaps the eye closes take the click: a film at the
+            // hit alpha under the whole outline, of the shaded colours of the
+            // background it lies on.
+            char* end = nullptr;
+            const long gap = std::strtol(look.fill.c_str(), &end, 10);
+            if (end == look.fill.c_str() || *end || gap < 0 || gap > 64) {
+                const IniKey* key = s.find("Fill");
+                error = art.where(key ? key->line : s.line) + "Fill '" + look.fill +
+                        "' is not a gap width of 0 to 64 pixels (or none)";
+                return false;
+            }
+            fillOutline(p.picture, uint32_t(std::clamp(hitAlpha, 1, 255)), int(gap / 2), background, p.x,
+                        p.y);
+        }
         if (!write(fs::path(room.imagesDir) / file, p.picture, o, s.line))
             return false;
         placed.push_back(std::move(p));
@@ -473,22 +490,10 @@ struct Renderer {
         std::vector<const IniSection*> clutter;
         const IniSection* bg = nullptr;
         for (const IniSection& s : art.sections) {
-            if (s.name == "room")
-                continue;
             if (s.name == "background")
                 bg = &s;
             else if (s.name.rfind("clutter.", 0) == 0)
                 clutter.push_back(&s);
-            else if (isPictureFile(s.name)) {
-                if (!picture(s))
-                    return false;
-            } else if (!hasRoom) {
-                error =
-                    art.where(s.line) + "[" + s.name +
-                    "] is not a picture file name (objects, background and clutter need a [room] section)";
-                return false;
-            } else if (!object(s))
-                return false;
         }
         if ((bg || !clutter.empty()) && !hasRoom) {
             error =
@@ -500,8 +505,23 @@ struct Renderer {
                 art.where(clutter.front()->line) + "clutter is painted into the background: add [background]";
             return false;
         }
+        // The background first: the objects' outlines take its colours.
         if (bg && !backgroundPicture(*bg, clutter))
             return false;
+        for (const IniSection& s : art.sections) {
+            if (s.name == "room" || s.name == "background" || s.name.rfind("clutter.", 0) == 0)
+                continue;
+            if (isPictureFile(s.name)) {
+                if (!picture(s))
+                    return false;
+            } else if (!hasRoom) {
+                error =
+                    art.where(s.line) + "[" + s.name +
+                    "] is not a picture file name (objects, background and clutter need a [room] section)";
+                return false;
+            } else if (!object(s))
+                return false;
+        }
         return preview();
     }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 namespace content {
 
@@ -127,6 +128,133 @@ uint32_t maxAlpha(const Picture& p) {
     for (uint32_t v : p.argb)
         m = std::max(m, v >> 24);
     return m;
+}
+
+namespace {
+
+// The squared distance from every pixel of a w x h grid to the nearest set
+// one: exact, one dimension after the other (the lower envelope of the
+// parabolas rooted at the samples).
+std::vector<int64_t> squaredDistances(const std::vector<uint8_t>& set, int w, int h) {
+    const int64_t far = int64_t(w + h) * (w + h) * 4;
+    std::vector<int64_t> d(set.size());
+    std::vector<int64_t> f, out;
+    std::vector<int> v;
+    std::vector<double> z;
+    auto pass = [&](int n) {
+        out.assign(size_t(n), 0);
+        v.assign(size_t(n), 0);
+        z.assign(size_t(n) + 1, 0);
+        const double inf = std::numeric_limits<double>::infinity();
+        auto cross = [&](int q, int p) {
+            return (double(f[size_t(q)] + int64_t(q) * q) - double(f[size_t(p)] + int64_t(p) * p)) /
+                   (2.0 * (q - p));
+        };
+        int k = 0;
+        z[0] = -inf;
+        z[1] = inf;
+        for (int q = 1; q < n; ++q) {
+            double s = cross(q, v[size_t(k)]);
+            while (s <= z[size_t(k)]) {
+                --k;
+                s = cross(q, v[size_t(k)]);
+            }
+            ++k;
+            v[size_t(k)] = q;
+            z[size_t(k)] = s;
+            z[size_t(k) + 1] = inf;
+        }
+        k = 0;
+        for (int q = 0; q < n; ++q) {
+            while (z[size_t(k) + 1] < q)
+                ++k;
+            const int p = v[size_t(k)];
+            out[size_t(q)] = std::min(far, int64_t(q - p) * (q - p) + f[size_t(p)]);
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        f.assign(size_t(w), 0);
+        for (int x = 0; x < w; ++x)
+            f[size_t(x)] = set[size_t(y) * size_t(w) + size_t(x)] ? 0 : far;
+        pass(w);
+        for (int x = 0; x < w; ++x)
+            d[size_t(y) * size_t(w) + size_t(x)] = out[size_t(x)];
+    }
+    for (int x = 0; x < w; ++x) {
+        f.assign(size_t(h), 0);
+        for (int y = 0; y < h; ++y)
+            f[size_t(y)] = d[size_t(y) * size_t(w) + size_t(x)];
+        pass(h);
+        for (int y = 0; y < h; ++y)
+            d[size_t(y) * size_t(w) + size_t(x)] = out[size_t(y)];
+    }
+    return d;
+}
+
+} // namespace
+
+std::vector<uint8_t> closedOutline(const Picture& p, uint32_t minAlpha, int radius) {
+    radius = std::max(radius, 0);
+    // A margin wide enough for the disc to roll round the whole picture.
+    const int pad = radius + 2;
+    const int w = int(p.width) + 2 * pad, h = int(p.height) + 2 * pad;
+    std::vector<uint8_t> inked(size_t(w) * size_t(h), 0);
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x)
+            inked[size_t(int(y) + pad) * size_t(w) + size_t(int(x) + pad)] = (p.at(x, y) >> 24) >= minAlpha;
+    // Where the disc's centre may go: farther than the radius from every
+    // inked pixel, and reached from the margin.
+    const std::vector<int64_t> toInk = squaredDistances(inked, w, h);
+    const int64_t r2 = int64_t(radius) * radius;
+    std::vector<uint8_t> outside(inked.size(), 0);
+    std::vector<size_t> stack = {0};
+    outside[0] = 1;
+    while (!stack.empty()) {
+        const size_t at = stack.back();
+        stack.pop_back();
+        const int x = int(at % size_t(w)), y = int(at / size_t(w));
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& n : next) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h)
+                continue;
+            const size_t i = size_t(n[1]) * size_t(w) + size_t(n[0]);
+            if (outside[i] || toInk[i] <= r2)
+                continue;
+            outside[i] = 1;
+            stack.push_back(i);
+        }
+    }
+    // What the disc covers is outside; the rest is the outline.
+    const std::vector<int64_t> toOutside = squaredDistances(outside, w, h);
+    std::vector<uint8_t> outline(size_t(p.width) * p.height, 0);
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x)
+            outline[size_t(y) * p.width + x] =
+                toOutside[size_t(int(y) + pad) * size_t(w) + size_t(int(x) + pad)] > r2;
+    return outline;
+}
+
+void fillOutline(Picture& p, uint32_t alpha, int radius, const Picture& under, int ux, int uy) {
+    const std::vector<uint8_t> outline = closedOutline(p, alpha, radius);
+    Picture film(p.width, p.height, 0);
+    alpha = std::min<uint32_t>(alpha, 255);
+    for (uint32_t y = 0; y < p.height; ++y) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+            if (!outline[size_t(y) * p.width + x])
+                continue;
+            const int64_t bx = int64_t(ux) + x, by = int64_t(uy) + y;
+            uint32_t rgb = 0;
+            if (bx >= 0 && by >= 0 && bx < int64_t(under.width) && by < int64_t(under.height)) {
+                // Shaded to four fifths, as the shade inside a thing.
+                const uint32_t c = under.at(uint32_t(bx), uint32_t(by));
+                for (int shift = 0; shift <= 16; shift += 8)
+                    rgb |= ((c >> shift & 255) * 4 / 5) << shift;
+            }
+            film.at(x, y) = alpha << 24 | rgb;
+        }
+    }
+    drawOver(film, p, 0, 0);
+    p = std::move(film);
 }
 
 bool isPictureFile(const std::string& path) {

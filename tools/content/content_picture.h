@@ -5,6 +5,7 @@
 #include "content/content_writers.h"
 
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -26,6 +27,19 @@ void bleedColours(Picture& picture);
 
 // The largest alpha in the picture.
 uint32_t maxAlpha(const Picture& picture);
+
+// The outline the eye reads round the pixels whose alpha is at least
+// minAlpha: those pixels with every hole filled and every gap narrower than
+// twice the radius closed (a disc of that radius rolled round the outside
+// reaches no pixel of it). One byte a pixel, 1 inside.
+std::vector<uint8_t> closedOutline(const Picture& picture, uint32_t minAlpha, int radius);
+
+// Lays a film at the alpha under every pixel of the outline above, so that
+// a hit test from that alpha up takes the whole outline: holes and narrow
+// gaps of a thing count as the thing. The film takes the colours of `under`
+// (the picture drawn beneath, the picture's top-left at x, y of it) a little
+// shaded, so that it hardly shows; black where `under` has no pixel.
+void fillOutline(Picture& picture, uint32_t alpha, int radius, const Picture& under, int x, int y);
 
 struct WriteOptions {
     int quality = 90;         // JPEG and the colour of JNG
