@@ -1,7 +1,10 @@
 // The hidden-object rooms' built pictures, read as the game reads them: what
 // a player puts into a heap container (the market's apple crate) stays in
 // sight, most of each thing showing where it lands, in front of the
-// container or above its rim.
+// container or above its rim; a click anywhere inside a listed thing's
+// outline counts (its holes and the narrow gaps the eye closes take the
+// click); and no picture that only decorates the room takes a click meant
+// for a listed thing it lies over.
 
 #include "support/screen_bench.h"
 
@@ -9,9 +12,12 @@
 #include "mirel/gfx/a_image.h"
 
 #include "content/content_ini.h"
+#include "content/content_picture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +39,54 @@ content::IniFile ReadIni(const fs::path& path) {
     std::string error;
     EXPECT_TRUE(content::readIni(path.string(), ini, error)) << error;
     return ini;
+}
+
+// The objects and containers the room's items name.
+std::set<std::string> ListedObjects(const content::IniFile& items) {
+    std::set<std::string> listed;
+    for (const content::IniSection& item : items.sections) {
+        for (const char* key : {"Object", "Container"}) {
+            for (const std::string& object : content::splitList(item.get(key))) {
+                if (object != "<none>")
+                    listed.insert(object);
+            }
+        }
+    }
+    return listed;
+}
+
+// A picture's pixels that the object's hit test takes: alpha from its
+// threshold up; a picture of frames side by side is read in its first frame.
+struct HitMask {
+    int width = 0, height = 0;
+    std::vector<uint8_t> hit;
+    bool At(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && hit[size_t(y * width + x)];
+    }
+};
+
+HitMask MaskOf(const aImage& picture, const content::IniSection& object) {
+    HitMask mask;
+    const int frames = std::max(1, std::stoi(object.get("FramesCount", "1")));
+    mask.width = int(picture.getWidth()) / frames;
+    mask.height = int(picture.getHeight());
+    const uint32_t threshold = uint32_t(std::stoi(object.get("Alpha", "16")));
+    mask.hit.resize(size_t(mask.width * mask.height));
+    for (int y = 0; y < mask.height; ++y) {
+        for (int x = 0; x < mask.width; ++x)
+            mask.hit[size_t(y * mask.width + x)] = (picture.getPixel(x, y) >> 24) >= threshold;
+    }
+    return mask;
+}
+
+// The thing's outline as the eye reads it (the content tool's reading):
+// its hit pixels with every hole filled and every gap narrower than twice
+// the radius closed.
+std::vector<uint8_t> Outline(const HitMask& mask, int radius) {
+    content::Picture picture(uint32_t(mask.width), uint32_t(mask.height));
+    for (size_t i = 0; i < mask.hit.size(); ++i)
+        picture.argb[i] = mask.hit[i] ? 0xFF000000u : 0u;
+    return content::closedOutline(picture, 0x80, radius);
 }
 
 class RoomPictures : public ::testing::Test {
@@ -120,4 +174,111 @@ TEST_F(RoomPictures, WhatIsPutIntoAHeapStaysInSight) {
         }
     }
     EXPECT_GE(heaps, 1);
+}
+
+// The eye closes a gap up to this wide between the parts of one thing (the
+// two dice, the boots, the fire irons, the jaws of the pliers).
+constexpr int kClosedGapRadius = 5;
+// A patch of missing pixels this wide inside the outline is a click lost
+// (a listed thing's hit test also takes the four neighbours of a pixel).
+constexpr int kLostPatch = 3;
+
+TEST_F(RoomPictures, AClickInsideAListedThingsOutlineCounts) {
+    int measured = 0;
+    for (const auto& entry : fs::directory_iterator(kGameres + "rooms")) {
+        if (!fs::exists(entry.path() / "objects.ini") || !fs::exists(entry.path() / "items.ini"))
+            continue;
+        const std::string room = entry.path().filename().string();
+        const content::IniFile objects = ReadIni(entry.path() / "objects.ini");
+        const std::set<std::string> listed = ListedObjects(ReadIni(entry.path() / "items.ini"));
+        for (const content::IniSection& object : objects.sections) {
+            const std::string kind = object.get("Class");
+            if (!listed.count(object.name) ||
+                (kind != "Image" && kind != "Container" && kind != "HeapContainer"))
+                continue;
+            const aImage* picture = Picture(room, object.get("Image"));
+            ASSERT_NE(picture, nullptr) << room << ": " << object.name;
+            ++measured;
+            const HitMask mask = MaskOf(*picture, object);
+            const std::vector<uint8_t> outline = Outline(mask, kClosedGapRadius);
+            const int w = mask.width;
+            // The largest square of outline pixels that no click takes.
+            std::vector<int> squares(mask.hit.size(), 0);
+            int largest = 0, lost = 0, lostX = 0, lostY = 0;
+            for (int y = 0; y < mask.height; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const bool taken = mask.At(x, y) || mask.At(x - 1, y) || mask.At(x + 1, y) ||
+                                       mask.At(x, y - 1) || mask.At(x, y + 1);
+                    const size_t i = size_t(y * w + x);
+                    if (!outline[i] || taken)
+                        continue;
+                    ++lost;
+                    const int up = y > 0 ? squares[i - size_t(w)] : 0;
+                    const int left = x > 0 ? squares[i - 1] : 0;
+                    const int diagonal = x > 0 && y > 0 ? squares[i - size_t(w) - 1] : 0;
+                    squares[i] = std::min({up, left, diagonal}) + 1;
+                    if (squares[i] > largest) {
+                        largest = squares[i];
+                        lostX = x;
+                        lostY = y;
+                    }
+                }
+            }
+            EXPECT_LT(largest, kLostPatch)
+                << room << ": " << object.name << " misses " << lost << " pixels inside its outline, a patch "
+                << largest << " wide ending at " << lostX << "," << lostY << " of its " << mask.width << " x "
+                << mask.height << " picture (in the room at " << std::stoi(object.get("X", "0")) + lostX
+                << "," << std::stoi(object.get("Y", "0")) + lostY << ")";
+        }
+    }
+    EXPECT_GT(measured, 250);
+}
+
+// A picture drawn later over a listed thing takes the clicks that land on
+// it; one that only decorates the room (a net, a curtain) may lie over a
+// listed thing only where its hit test lets the click through: it is named
+// as a shadow ("#s..."), which is drawn but never hit. Pictures that a click
+// opens or moves (ItemClickOnly = 0) are the player's to click.
+TEST_F(RoomPictures, NoDecorationTakesTheClickOfAListedThingBelowIt) {
+    int decorations = 0;
+    for (const auto& entry : fs::directory_iterator(kGameres + "rooms")) {
+        if (!fs::exists(entry.path() / "objects.ini") || !fs::exists(entry.path() / "items.ini"))
+            continue;
+        const std::string room = entry.path().filename().string();
+        const content::IniFile objects = ReadIni(entry.path() / "objects.ini");
+        const std::set<std::string> listed = ListedObjects(ReadIni(entry.path() / "items.ini"));
+        const auto& all = objects.sections;
+        for (size_t below = 0; below < all.size(); ++below) {
+            const content::IniSection& thing = all[below];
+            if (!listed.count(thing.name) || thing.get("Class") != "Image")
+                continue;
+            const aImage* thingPicture = Picture(room, thing.get("Image"));
+            ASSERT_NE(thingPicture, nullptr) << room << ": " << thing.name;
+            const HitMask thingMask = MaskOf(*thingPicture, thing);
+            for (size_t above = below + 1; above < all.size(); ++above) {
+                const content::IniSection& decoration = all[above];
+                if (listed.count(decoration.name) || decoration.get("Class") != "Image" ||
+                    decoration.name.rfind("#s", 0) == 0 || decoration.get("ItemClickOnly", "1") == "0")
+                    continue;
+                ++decorations;
+                const aImage* picture = Picture(room, decoration.get("Image"));
+                ASSERT_NE(picture, nullptr) << room << ": " << decoration.name;
+                const HitMask mask = MaskOf(*picture, decoration);
+                const int dx = std::stoi(thing.get("X", "0")) - std::stoi(decoration.get("X", "0"));
+                const int dy = std::stoi(thing.get("Y", "0")) - std::stoi(decoration.get("Y", "0"));
+                int taken = 0, atX = 0, atY = 0;
+                for (int y = 0; y < thingMask.height; ++y) {
+                    for (int x = 0; x < thingMask.width; ++x) {
+                        if (thingMask.At(x, y) && mask.At(x + dx, y + dy) && taken++ == 0) {
+                            atX = x + std::stoi(thing.get("X", "0"));
+                            atY = y + std::stoi(thing.get("Y", "0"));
+                        }
+                    }
+                }
+                EXPECT_EQ(taken, 0) << room << ": " << decoration.name << " takes " << taken << " clicks on "
+                                    << thing.name << " (first at " << atX << "," << atY << ")";
+            }
+        }
+    }
+    EXPECT_GT(decorations, 0);
 }

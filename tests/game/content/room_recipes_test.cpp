@@ -1,14 +1,17 @@
 // The sample game's hidden-object rooms as their recipes and texts give them:
-// no listed object's drawing is painted a second time into its room (as
-// clutter, as another object or inside another picture of the room), so no
-// look-alike there fails to count; no picture of the game is mirrored while
-// it carries lettering; and every item carried into a container has both its
-// texts, the tip for the empty container and the message for a wrong drop.
+// nothing else of a listed object's kind is painted into its room (its own
+// drawing again, or another drawing a player takes for the same thing, as
+// clutter, as another object, inside another picture or painted on the
+// background page), so no look-alike there fails to count; no picture of the
+// game is mirrored while it carries lettering; and every item carried into a
+// container has both its texts, the tip for the empty container and the
+// message for a wrong drop.
 
 #include "content/content_ini.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +55,47 @@ Drawing Resolve(const std::string& ref, const fs::path& folder) {
         return {path + element, kClipart / path.substr(8)};
     const fs::path file = fs::weakly_canonical(folder / path);
     return {file.string() + element, file};
+}
+
+// What a drawing shows, as a player reads it: drawings of one kind are
+// look-alikes. A drawing that is not in the table is a kind of its own.
+const std::map<std::string, std::string> kKinds = {
+    // A brass case with a handle and a dial: a lantern clock reads as one.
+    {"props/clock_carriage.svg", "carriage clock"},
+    {"props/clock_lantern.svg", "carriage clock"},
+    // Any of them answers a list's "Lamp".
+    {"clipart:office/liberty_architetto_franc_01.svg", "lamp"},
+    {"props/paraffin_lamp.svg", "lamp"},
+    {"props/sanctuary_lamp.svg", "lamp"},
+    // A small book lying shut, alone or in a pile.
+    {"clipart:education/books/closed_bible_01_01.svg", "small book"},
+    {"props/hymn_book.svg", "small book"},
+    {"clipart:education/books/book_01.svg", "small book"},
+    {"clipart:education/books/stack_of_books_01.svg", "small book"},
+    {"clipart:education/books/stack_of_books_taller_ga_.svg", "small book"},
+    // A sheet drawn over with lines and wheels.
+    {"props/clockwork_plan.svg", "plan"},
+    {"props/chart.svg", "plan"},
+};
+
+// The kind of a drawing (its key from Resolve).
+std::string KindOf(const std::string& key) {
+    const std::string gameres = fs::weakly_canonical(kContent / "gameres").string() + "/";
+    const std::string name = key.rfind(gameres, 0) == 0 ? key.substr(gameres.size()) : key;
+    const auto kind = kKinds.find(name);
+    return kind == kKinds.end() ? name : kind->second;
+}
+
+// The kinds of the things a page paints itself, each marked on its shape
+// with data-kind="...".
+std::vector<std::string> PaintedKinds(const std::string& svg) {
+    std::vector<std::string> kinds;
+    const std::string attribute = "data-kind=\"";
+    for (size_t at = svg.find(attribute); at != std::string::npos; at = svg.find(attribute, at + 1)) {
+        const size_t start = at + attribute.size();
+        kinds.push_back(svg.substr(start, svg.find('"', start) - start));
+    }
+    return kinds;
 }
 
 // The drawings a page places with <image>: (reference, whether mirrored).
@@ -114,28 +158,34 @@ std::map<std::string, std::set<std::string>> ItemsOfObjects(const fs::path& room
 
 } // namespace
 
-// A listed object's drawing appears in its room only as that object, or as
+// Nothing of a listed object's kind appears in its room but that object, or
 // another object of the same item (the second of a pair).
 TEST(RoomRecipes, NoListedObjectHasALookAlikeInItsRoom) {
     const std::vector<fs::path> rooms = RoomFolders();
     ASSERT_EQ(rooms.size(), 8u);
     int listed = 0;
+    int paintedOnPages = 0;
     for (const fs::path& room : rooms) {
         SCOPED_TRACE(room.filename().string());
         const auto itemsOf = ItemsOfObjects(room);
         const content::IniFile art = ReadIni(room / "room.art");
-        // Where each drawing is painted: the sections that draw it, and the
-        // pages (the background, strips) that place it.
+        // Where each kind is painted: the sections that draw it, and the
+        // pages (the background, strips) that place it or paint it.
         std::map<std::string, std::vector<std::string>> paintedAs;
         for (const content::IniSection& section : art.sections) {
             if (section.has("Art"))
-                paintedAs[Resolve(section.get("Art"), room).key].push_back(section.name);
+                paintedAs[KindOf(Resolve(section.get("Art"), room).key)].push_back(section.name);
             if (section.has("Source")) {
                 const Drawing page = Resolve(section.get("Source"), room);
-                for (const auto& [ref, flipped] : PlacedDrawings(ReadText(page.file))) {
+                const std::string svg = ReadText(page.file);
+                const std::string where = section.name + " (" + page.file.filename().string() + ")";
+                for (const auto& [ref, flipped] : PlacedDrawings(svg)) {
                     if (ref[0] != '#')
-                        paintedAs[Resolve(ref, page.file.parent_path()).key].push_back(
-                            section.name + " (" + page.file.filename().string() + ")");
+                        paintedAs[KindOf(Resolve(ref, page.file.parent_path()).key)].push_back(where);
+                }
+                for (const std::string& kind : PaintedKinds(svg)) {
+                    ++paintedOnPages;
+                    paintedAs[kind].push_back(where + ", painted");
                 }
             }
         }
@@ -144,17 +194,19 @@ TEST(RoomRecipes, NoListedObjectHasALookAlikeInItsRoom) {
             if (items == itemsOf.end() || !section.has("Art"))
                 continue;
             ++listed;
-            for (const std::string& other : paintedAs[Resolve(section.get("Art"), room).key]) {
+            const std::string kind = KindOf(Resolve(section.get("Art"), room).key);
+            for (const std::string& other : paintedAs[kind]) {
                 if (other == section.name)
                     continue;
                 const auto otherItems = itemsOf.find(other);
                 EXPECT_TRUE(otherItems != itemsOf.end() && otherItems->second == items->second)
-                    << "the drawing of " << section.name << " (" << *items->second.begin() << ", "
-                    << section.get("Art") << ") is painted again as " << other;
+                    << section.name << " (" << *items->second.begin() << ", " << section.get("Art") << ", a "
+                    << kind << ") has a look-alike: " << other;
             }
         }
     }
     EXPECT_GT(listed, 250);
+    EXPECT_GT(paintedOnPages, 0);
 }
 
 // Mirroring a drawing mirrors its lettering: a flipped picture, in a recipe or

@@ -1,12 +1,14 @@
 // Every item a room of the sample game can list can be fairly seen and
 // clicked: each object of such an item, and each container it goes into,
 // shows a fair area (game/support/fair_area.h) of 300 pixels holding an
-// 8 x 8 square, every object of the room taken as tolerant (as when all of
-// them are on the list). Objects count in the state in which the player is
-// meant to click them: most as the room starts; the things under a dust
-// sheet once the sheet is taken; what lies behind a panel that any click
-// opens, with the panel slid aside; a mouse while it is out, at several of
-// its places. The figures of every room are printed.
+// 8 x 8 square and a third of the object itself, every object of the room
+// taken as tolerant (as when all of them are on the list). Objects count in
+// the state in which the player is meant to find and click them: most as the
+// room starts; the things under a dust sheet once the sheet is taken; what
+// lies behind a panel that any click opens both before the panel is found
+// (what shows of it is what leads the player there) and with the panel slid
+// aside; a mouse while it is out, at several of its places. The figures of
+// every room are printed.
 
 #include "sample_rooms.h"
 
@@ -55,7 +57,7 @@ const char* WayName(Way way) {
     case Way::UncoveredByItsSheet:
         return "with its sheet taken";
     case Way::BesideItsOpenedPanel:
-        return "with the panel open";
+        return "with the panel shut or open";
     }
     return "";
 }
@@ -112,7 +114,7 @@ protected:
     // Measures every object of the room in the state of its way.
     void MeasureAll(aGraphServer& graphics, SpyRoom& room, std::vector<Checked>& checked) {
         for (Checked& c : checked) {
-            if (c.way == Way::AsItStarts)
+            if (c.way == Way::AsItStarts || c.way == Way::BesideItsOpenedPanel)
                 c.area = gametest::MeasureFairArea(graphics, room, c.object);
         }
         for (Checked& c : checked) {
@@ -132,6 +134,7 @@ protected:
                 const FairArea here = gametest::MeasureFairArea(graphics, room, mouse);
                 c.area.pixels = std::min(c.area.pixels, here.pixels);
                 c.area.square = std::min(c.area.square, here.square);
+                c.area.own = std::max(c.area.own, here.own);
             }
             mouse->Reset();
         }
@@ -147,7 +150,13 @@ protected:
         for (Checked& c : checked) {
             if (c.way == Way::UncoveredByItsSheet || c.way == Way::BesideItsOpenedPanel) {
                 EXPECT_EQ(c.object->GetState(), uint32_t(SpyObject::STATE_PRESENT)) << c.item;
-                c.area = gametest::MeasureFairArea(graphics, room, c.object);
+                const FairArea open = gametest::MeasureFairArea(graphics, room, c.object);
+                if (c.way == Way::UncoveredByItsSheet) {
+                    c.area = open;
+                } else {
+                    c.area.pixels = std::min(c.area.pixels, open.pixels);
+                    c.area.square = std::min(c.area.square, open.square);
+                }
             }
         }
     }
@@ -205,9 +214,9 @@ TEST_F(SampleFairItemsTest, EveryItemARoomCanListShowsAFairAreaToClick) {
             fewest = c.area.pixels < fewest->area.pixels ? &c : fewest;
             narrowest = c.area.square < narrowest->area.square ? &c : narrowest;
             unfair += c.area.Fair() ? 0 : 1;
-            EXPECT_TRUE(c.area.Fair())
-                << c.item << ": " << c.object->GetName() << " " << WayName(c.way) << " shows "
-                << c.area.pixels << " fair pixels, its largest square " << c.area.square << " wide";
+            EXPECT_TRUE(c.area.Fair()) << c.item << ": " << c.object->GetName() << " " << WayName(c.way)
+                                       << " shows " << c.area.pixels << " fair pixels of its " << c.area.own
+                                       << ", its largest square " << c.area.square << " wide";
         }
         std::printf(
             "%-13s %zu items in %d chapters, %zu objects: fewest %d px (%s), narrowest square %d (%s), "

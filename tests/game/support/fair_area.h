@@ -8,7 +8,9 @@
 //     (drawn over black and over white: the difference is what shows of the
 //     object beneath).
 // The area counts those pixels and the side of the largest square of them;
-// a fair one holds 300 pixels and an 8 x 8 square.
+// a fair one holds 300 pixels and an 8 x 8 square, and at least a third of
+// the object's own pixels (a thing mostly hidden must show more of itself
+// than a small one in the open).
 
 #include "game/support/clickable_point.h"
 
@@ -24,13 +26,16 @@ namespace gametest {
 
 constexpr int32_t kFairPixels = 300;
 constexpr int32_t kFairSquare = 8;
+// The least share of its own pixels an object shows: one in kFairShare.
+constexpr int32_t kFairShare = 3;
 // Of 255: the least light the later layers let through for a pixel to show.
 constexpr int32_t kFairLight = 128;
 
 struct FairArea {
     int32_t pixels = 0;
     int32_t square = 0; // the side of the largest square of fair pixels
-    bool Fair() const { return pixels >= kFairPixels && square >= kFairSquare; }
+    int32_t own = 0;    // the pixels of the object's own hit test on the playfield
+    bool Fair() const { return pixels >= kFairPixels && square >= kFairSquare && pixels * kFairShare >= own; }
 };
 
 // One begun scene of the graphics server, for drawing into the back buffer.
@@ -105,6 +110,7 @@ inline FairArea MeasureFairArea(aGraphServer& graphics, const SpyRoom& room, Spy
             const size_t i = size_t((y - box.y0) * box.Width() + (x - box.x0));
             const bool own = room.HitTestObject(object, int32_t(float(x) - object->GetX()),
                                                 int32_t(float(y) - object->GetY()), false);
+            area.own += own ? 1 : 0;
             if (!own || TopObjectAt(room, x, y) != object || overWhite[i] - overBlack[i] < kFairLight)
                 continue;
             ++area.pixels;
