@@ -55,6 +55,24 @@ std::set<std::string> ListedObjects(const content::IniFile& items) {
     return listed;
 }
 
+// A hidden-object room of the built game: its objects in drawing order and
+// the objects its items name.
+struct BuiltRoom {
+    std::string name;
+    content::IniFile objects;
+    std::set<std::string> listed;
+};
+
+std::vector<BuiltRoom> BuiltRooms() {
+    std::vector<BuiltRoom> rooms;
+    for (const auto& entry : fs::directory_iterator(kGameres + "rooms")) {
+        if (fs::exists(entry.path() / "objects.ini") && fs::exists(entry.path() / "items.ini"))
+            rooms.push_back({entry.path().filename().string(), ReadIni(entry.path() / "objects.ini"),
+                             ListedObjects(ReadIni(entry.path() / "items.ini"))});
+    }
+    return rooms;
+}
+
 // A picture's pixels that the object's hit test takes: alpha from its
 // threshold up; a picture of frames side by side is read in its first frame.
 struct HitMask {
@@ -185,12 +203,10 @@ constexpr int kLostPatch = 3;
 
 TEST_F(RoomPictures, AClickInsideAListedThingsOutlineCounts) {
     int measured = 0;
-    for (const auto& entry : fs::directory_iterator(kGameres + "rooms")) {
-        if (!fs::exists(entry.path() / "objects.ini") || !fs::exists(entry.path() / "items.ini"))
-            continue;
-        const std::string room = entry.path().filename().string();
-        const content::IniFile objects = ReadIni(entry.path() / "objects.ini");
-        const std::set<std::string> listed = ListedObjects(ReadIni(entry.path() / "items.ini"));
+    for (const BuiltRoom& built : BuiltRooms()) {
+        const std::string& room = built.name;
+        const content::IniFile& objects = built.objects;
+        const std::set<std::string>& listed = built.listed;
         for (const content::IniSection& object : objects.sections) {
             const std::string kind = object.get("Class");
             if (!listed.count(object.name) ||
@@ -241,12 +257,10 @@ TEST_F(RoomPictures, AClickInsideAListedThingsOutlineCounts) {
 // opens or moves (ItemClickOnly = 0) are the player's to click.
 TEST_F(RoomPictures, NoDecorationTakesTheClickOfAListedThingBelowIt) {
     int decorations = 0;
-    for (const auto& entry : fs::directory_iterator(kGameres + "rooms")) {
-        if (!fs::exists(entry.path() / "objects.ini") || !fs::exists(entry.path() / "items.ini"))
-            continue;
-        const std::string room = entry.path().filename().string();
-        const content::IniFile objects = ReadIni(entry.path() / "objects.ini");
-        const std::set<std::string> listed = ListedObjects(ReadIni(entry.path() / "items.ini"));
+    for (const BuiltRoom& built : BuiltRooms()) {
+        const std::string& room = built.name;
+        const content::IniFile& objects = built.objects;
+        const std::set<std::string>& listed = built.listed;
         const auto& all = objects.sections;
         for (size_t below = 0; below < all.size(); ++below) {
             const content::IniSection& thing = all[below];
