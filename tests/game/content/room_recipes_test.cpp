@@ -69,7 +69,6 @@ const std::map<std::string, std::string> kKinds = {
     {"props/sanctuary_lamp.svg", "lamp"},
     // A small book lying shut, alone or in a pile.
     {"clipart:education/books/closed_bible_01_01.svg", "small book"},
-    {"props/hymn_book.svg", "small book"},
     {"clipart:education/books/book_01.svg", "small book"},
     {"clipart:education/books/stack_of_books_01.svg", "small book"},
     {"clipart:education/books/stack_of_books_taller_ga_.svg", "small book"},
