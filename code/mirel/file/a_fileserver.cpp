@@ -586,7 +586,8 @@ bool file_exists(const std::string& path) {
 namespace {
 
 // Writes the buffer through a stream a_openPlainWrite opened; a name that is
-// a link, a pipe, a device or a folder is never written through: one line.
+// not the program's own plain file (a link, a pipe, a device, a folder, a file
+// of more than one link or another's) is never written through: one line.
 bool writeThrough(const std::string& path, const std::string& real, aPlainWrite how, const void* data,
                   size_t size, bool* taken) {
     aPlainFileError error;
@@ -595,7 +596,7 @@ bool writeThrough(const std::string& path, const std::string& real, aPlainWrite 
         if (taken) {
             *taken = error.kind == aPlainFileError::Exists;
         }
-        if (error.kind == aPlainFileError::Link || error.kind == aPlainFileError::NotPlain) {
+        if (error.notOwn()) {
             a_log("file_write. %s not written: %s", path.c_str(), error.reason.c_str());
         }
         return false;

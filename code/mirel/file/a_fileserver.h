@@ -91,7 +91,8 @@ std::FILE* file_openPlain(const std::string& path);
 // Writes the buffer to the file a read of the path finds (names in another
 // letter case included), or creates it in the folder a read would look in;
 // true only when every byte was written and the file closed. A link, a pipe,
-// a device or a folder at the name is never written through (one log line).
+// a device, a folder, a file of more than one link or one the program may not
+// write at the name is never written through (one log line).
 bool file_write(const std::string& path, const void* data, size_t size);
 // Writes the buffer to a file made afresh at the path; false, with taken set,
 // when anything lies at the name already (a file, a link, a pipe).

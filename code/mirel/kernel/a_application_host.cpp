@@ -26,19 +26,20 @@ const char* kDashes = "---------------------------------------------------------
 constexpr uint32_t kInactiveWaitMs = 50;
 
 // The log, opened to be appended to and emptied when past the size it is
-// kept to. It is never written through a link nor opened on a pipe or a
-// device: whatever other than a plain file lies at its name is kept aside as
-// "<log>.refused" (or a free name like it) and a fresh log begun; note gets
-// the line that says so. Null, with the system's reason, when the log cannot
-// be opened.
-FILE* openLog(const std::string& path, std::string& note, std::string& reason) {
+// kept to. It is only ever the program's own plain file: whatever else lies
+// at its name (a link, a pipe, a device, a socket, a folder, a file with more
+// than one link, a file it may not write) is kept aside as "<log>.refused"
+// (or a free name like it) and a fresh log begun; note gets the line that
+// says so, made whether this open made the file. Null, with the system's
+// reason, when the log cannot be opened.
+FILE* openLog(const std::string& path, std::string& note, std::string& reason, bool& made) {
     aPlainFileError error;
-    FILE* log = a_openPlainWrite(path, aPlainWrite::Append, &error);
-    if (!log && (error.kind == aPlainFileError::Link || error.kind == aPlainFileError::NotPlain)) {
+    FILE* log = a_openPlainWrite(path, aPlainWrite::Append, &error, &made);
+    if (!log && error.notOwn()) {
         std::string aside;
         if (file_moveAside(path, "refused", aside)) {
             note = a_format("aApplication. The log's name held %s, kept as %s", {error.reason, aside});
-            log = a_openPlainWrite(path, aPlainWrite::Append, &error);
+            log = a_openPlainWrite(path, aPlainWrite::Append, &error, &made);
         }
     }
     if (!log) {
@@ -128,7 +129,9 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
     m_logPath = userDir + m_logFileName;
     std::string note;
     std::string reason;
-    FILE* log = openLog(m_logPath, note, reason);
+    bool made = false;
+    FILE* log = openLog(m_logPath, note, reason, made);
+    m_logMade = log && made;
     if (m_logFile && m_logFile != log) {
         std::fclose(m_logFile);
     }
@@ -189,9 +192,13 @@ int aApplication::shutdown() {
         if (a_getLogFile() == m_logFile) {
             a_setLogFile(nullptr);
         }
+        // Readable by all, as a log is; only one this run made (a log kept
+        // from before keeps the mode its owner gave it).
+        if (m_logMade) {
+            a_setOwnMode(m_logFile, 0644);
+        }
         std::fclose(m_logFile);
         m_logFile = nullptr;
-        a_setPlainMode(m_logPath, 0644);
     }
     if (m_singleInstance) {
         m_singleInstance->release();

@@ -27,8 +27,9 @@ void failErrno(aPlainFileError* error, int code) {
     fail(error, kind, kind == aPlainFileError::Link ? "a symbolic link" : a_systemReason(code));
 }
 
-// Keeps the descriptor only when it is a plain file; then it blocks as usual.
-bool keepPlain(int fd, aPlainFileError* error) {
+// Keeps the descriptor only when it is a plain file (for a write, of one
+// link); then it blocks as usual.
+bool keepPlain(int fd, bool forWrite, aPlainFileError* error) {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         failErrno(error, errno);
@@ -38,12 +39,34 @@ bool keepPlain(int fd, aPlainFileError* error) {
         fail(error, aPlainFileError::NotPlain, S_ISDIR(st.st_mode) ? "a folder" : "not a plain file");
         return false;
     }
+    if (forWrite && st.st_nlink > 1) {
+        fail(error, aPlainFileError::Shared, "a file with more than one link");
+        return false;
+    }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         failErrno(error, errno);
         return false;
     }
     return true;
+}
+
+// Why an open for writing failed, told by what lies at the name: a folder, a
+// socket or a device without a driver are no plain files; a plain file that
+// may not be written is another's.
+void failWriteOpen(const std::string& path, int code, aPlainFileError* error) {
+    struct stat st;
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if ((code == EISDIR || code == ENXIO || code == ENODEV) && there) {
+        fail(error, aPlainFileError::NotPlain,
+             S_ISDIR(st.st_mode)    ? "a folder"
+             : S_ISSOCK(st.st_mode) ? "a socket"
+                                    : "not a plain file");
+    } else if ((code == EACCES || code == EPERM) && there && S_ISREG(st.st_mode)) {
+        fail(error, aPlainFileError::ReadOnly, "a file it may not write (" + a_systemReason(code) + ")");
+    } else {
+        failErrno(error, code);
+    }
 }
 
 std::FILE* streamOf(int fd, const char* mode, aPlainFileError* error) {
@@ -99,7 +122,7 @@ std::FILE* a_openPlainRead(const std::string& path, aPlainFileError* error) {
         failErrno(error, errno);
         return nullptr;
     }
-    if (!keepPlain(fd, error)) {
+    if (!keepPlain(fd, false, error)) {
         ::close(fd);
         return nullptr;
     }
@@ -139,24 +162,63 @@ bool a_readPlain(const std::string& path, size_t maxSize, std::string& out, aPla
     return ok;
 }
 
-std::FILE* a_openPlainWrite(const std::string& path, aPlainWrite how, aPlainFileError* error) {
+int a_openPlainDescriptor(const std::string& path, aPlainWrite how, unsigned mode, aPlainFileError* error,
+                          bool* made) {
     if (error) {
         *error = aPlainFileError{};
     }
-    int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (how == aPlainWrite::New) {
-        flags |= O_EXCL;
+    if (made) {
+        *made = false;
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
+    // Made afresh when nothing is there (so that it is known to be made here),
+    // else the file there opened; a name emptied between the two is tried again.
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = -1;
+    bool fresh = false;
+    for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode_t(mode));
+        fresh = fd >= 0;
+        if (fd < 0 && errno == EEXIST && how != aPlainWrite::New) {
+            fd = ::open(path.c_str(), flags);
+            if (fd < 0 && errno == ENOENT) {
+                continue;
+            }
+        }
+        if (fd < 0) {
+            failWriteOpen(path, errno, error);
+            return -1;
+        }
+    }
     if (fd < 0) {
-        failErrno(error, errno);
-        return nullptr;
+        failErrno(error, EEXIST);
+        return -1;
     }
-    if (!keepPlain(fd, error) || (how == aPlainWrite::Truncate && ::ftruncate(fd, 0) != 0) ||
-        ::lseek(fd, 0, SEEK_END) < 0) {
+    if (!keepPlain(fd, true, error) || (how == aPlainWrite::Truncate && !fresh && ::ftruncate(fd, 0) != 0)) {
         if (error && error->kind == aPlainFileError::None) {
             failErrno(error, errno);
         }
+        ::close(fd);
+        return -1;
+    }
+    if (made) {
+        *made = fresh;
+    }
+    return fd;
+}
+
+void a_closeDescriptor(int fd) {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+std::FILE* a_openPlainWrite(const std::string& path, aPlainWrite how, aPlainFileError* error, bool* made) {
+    const int fd = a_openPlainDescriptor(path, how, 0666, error, made);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (::lseek(fd, 0, SEEK_END) < 0) {
+        failErrno(error, errno);
         ::close(fd);
         return nullptr;
     }
@@ -171,15 +233,10 @@ bool a_emptyPlain(std::FILE* file) {
     return true;
 }
 
-bool a_setPlainMode(const std::string& path, unsigned mode) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return false;
-    }
+bool a_setOwnMode(std::FILE* file, unsigned mode) {
     struct stat st;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, mode_t(mode)) == 0;
-    ::close(fd);
-    return ok;
+    return file && std::fflush(file) == 0 && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_nlink == 1 && ::fchmod(::fileno(file), mode_t(mode)) == 0;
 }
 
 aPathKind a_followedKind(const std::string& path) {

@@ -2,8 +2,9 @@
 // Plain files of the disk, opened the one safe way. A pipe or a device never
 // makes an open wait (every open is made without waiting, then the kind of
 // what was opened is checked) and is refused like a folder; a name that is a
-// symbolic link is never written through. What was refused and why comes
-// back in an aPlainFileError; nothing here logs.
+// symbolic link, or a file with more than one link (a hard link: its other
+// names are someone else's), is never written through. What was refused and
+// why comes back in an aPlainFileError; nothing here logs.
 
 #include <cstddef>
 #include <cstdio>
@@ -20,9 +21,24 @@ aPathKind a_pathKind(const std::string& path, int* error = nullptr);
 std::string a_pathIdentity(const std::string& path);
 
 struct aPlainFileError {
-    enum Kind { None, Missing, Exists, Link, NotPlain, TooLarge, System };
+    enum Kind {
+        None,
+        Missing,
+        Exists,
+        Link,     // a symbolic link
+        NotPlain, // a folder, a pipe, a socket, a device
+        Shared,   // a plain file with more than one link
+        ReadOnly, // a plain file the program may not write (another user's)
+        TooLarge,
+        System
+    };
     Kind kind = None;
     std::string reason; // the system's words ("Permission denied", "not a plain file")
+
+    // What lies at the name is not the program's own file to write in place:
+    // it is to be kept aside (renamed) rather than written, and a fresh file
+    // made. The one rule for every name the program writes in place.
+    bool notOwn() const { return kind == Link || kind == NotPlain || kind == Shared || kind == ReadOnly; }
 };
 
 // Opens a plain file for reading (a link at the name is followed: reading
@@ -39,15 +55,26 @@ enum class aPlainWrite {
     New,      // only made afresh: anything at the name (file, link, pipe) is Exists
 };
 // Opens a plain file for writing (and reading), made with the permissions
-// 0666 less the umask. A link at the name is refused (Link), so is anything
-// that is not a plain file (NotPlain). The stream is positioned at the end.
-std::FILE* a_openPlainWrite(const std::string& path, aPlainWrite how, aPlainFileError* error = nullptr);
+// 0666 less the umask; made is set when this open made it. A link at the
+// name is refused (Link), so is anything that is not a plain file (NotPlain:
+// a folder and a socket too), a file with more than one link (Shared) and a
+// file the program may not write (ReadOnly). The stream is positioned at the
+// end.
+std::FILE* a_openPlainWrite(const std::string& path, aPlainWrite how, aPlainFileError* error = nullptr,
+                            bool* made = nullptr);
+// The same open as a descriptor (close with a_closeDescriptor), made with the
+// permissions given less the umask and positioned at the start; -1 when refused.
+int a_openPlainDescriptor(const std::string& path, aPlainWrite how, unsigned mode,
+                          aPlainFileError* error = nullptr, bool* made = nullptr);
+void a_closeDescriptor(int fd);
 
 // Empties an open plain file and rewinds it; false when that fails.
 bool a_emptyPlain(std::FILE* file);
 
-// Sets the permissions of the file at the path (never through a link); false on failure.
-bool a_setPlainMode(const std::string& path, unsigned mode);
+// Sets the permissions of the open file, only while it is a plain file of one
+// link (never another's); false otherwise or on failure. Meant for a file the
+// program made.
+bool a_setOwnMode(std::FILE* file, unsigned mode);
 
 // The system's words for an error number.
 std::string a_systemReason(int error);

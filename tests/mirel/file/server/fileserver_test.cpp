@@ -563,8 +563,8 @@ TEST(FileServer, ReplacingWritesRemoveStaleTemporariesOfBothNames) {
 }
 
 // A plain write never goes through a link at its name (to a file or to
-// nowhere) and never waits on a pipe there: refused with a line, the link's
-// target unchanged or never made.
+// nowhere, or a hard link to a file) and never waits on a pipe there: refused
+// with a line, the link's target unchanged or never made.
 TEST(FileServer, PlainWritesNeverFollowALinkNorWaitOnAPipe) {
     const std::string root = scratch("plainwrite");
     aFileServer server(sourcesIn(root));
@@ -572,10 +572,11 @@ TEST(FileServer, PlainWritesNeverFollowALinkNorWaitOnAPipe) {
     fs::create_directories(root + "user");
     fs::create_symlink(root + "elsewhere/victim", root + "user/link.bmp");
     fs::create_symlink(root + "elsewhere/made.bmp", root + "user/dangling.bmp");
+    fs::create_hard_link(root + "elsewhere/victim", root + "user/hard.bmp");
     ASSERT_TRUE(testsupport::MakeFifo(root + "user/pipe.bmp"));
     testsupport::FifoWatch watch({root + "user/pipe.bmp"});
     LogCapture log;
-    for (const char* name : {"link.bmp", "dangling.bmp", "pipe.bmp"}) {
+    for (const char* name : {"link.bmp", "dangling.bmp", "hard.bmp", "pipe.bmp"}) {
         SCOPED_TRACE(name);
         const std::string path = root + "user/" + name;
         EXPECT_FALSE(file_write(path, "shot", 4));

@@ -10,6 +10,7 @@
 #include "mirel/kernel/a_cmdline.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
 #include "support/fifo_watch.h"
+#include "support/odd_files.h"
 #include "support/read_file.h"
 
 #include <gtest/gtest.h>
@@ -194,61 +195,110 @@ TEST_F(Application, InitMakesFoldersWritesTheBannerAndKeepsALogUpToTheLimit) {
     app.shutdown();
 }
 
-// Whatever lies at the log's name that is not a plain file (a link to a
-// file elsewhere, large or small, a link to nowhere, a pipe) is kept aside as
-// "mirel.log.refused" and a fresh log begun: the link's target is never
-// written, emptied or made, and the start never waits on the pipe.
-TEST_F(Application, TheLogIsNeverWrittenThroughALinkNorOpenedOnAPipe) {
+// Whatever lies at the log's name that is not the program's own plain file
+// (a link to a file elsewhere, large or small, a link to nowhere, a pipe, a
+// hard link to a file elsewhere, large or small, a folder, a socket) is kept
+// aside as "mirel.log.refused" and a fresh log begun: the other file is never
+// written, emptied, made or changed in mode, and the start never waits on the
+// pipe. The fresh log is readable by all once the game ends.
+TEST_F(Application, TheLogIsOnlyEverTheProgramsOwnFile) {
+    namespace fs = std::filesystem;
     const std::string elsewhere = (m_root / "home" / "notes.txt").string();
     const std::string nowhere = (m_root / "home" / "made.txt").string();
+    const std::string log = userDir() + "mirel.log";
+    auto notes = [&](size_t size) {
+        std::ofstream(elsewhere) << std::string(size, 'n');
+        fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write);
+    };
     struct Case {
         const char* what;
-        std::string target; // the link's target, "" for the pipe
-        size_t size;        // of the target
+        std::function<void()> plant;
+        size_t size;        // of the other file
+        fs::file_type kept; // what lies at "mirel.log.refused" afterwards
     } cases[] = {
-        {"a link to a large file", elsewhere, 70000},
-        {"a link to a small file", elsewhere, 10},
-        {"a link to nowhere", nowhere, 0},
-        {"a pipe", "", 0},
+        {"a link to a large file", [&] { notes(70000), fs::create_symlink(elsewhere, log); }, 70000,
+         fs::file_type::symlink},
+        {"a link to a small file", [&] { notes(10), fs::create_symlink(elsewhere, log); }, 10,
+         fs::file_type::symlink},
+        {"a link to nowhere", [&] { fs::create_symlink(nowhere, log); }, 0, fs::file_type::symlink},
+        {"a pipe", [&] { ASSERT_TRUE(testsupport::MakeFifo(log)); }, 0, fs::file_type::fifo},
+        {"a hard link to a large file", [&] { notes(70000), fs::create_hard_link(elsewhere, log); }, 70000,
+         fs::file_type::regular},
+        {"a hard link to a small file", [&] { notes(10), fs::create_hard_link(elsewhere, log); }, 10,
+         fs::file_type::regular},
+        {"a folder", [&] { fs::create_directories(log + "/inside"); }, 0, fs::file_type::directory},
+        {"a socket", [&] { ASSERT_TRUE(testsupport::MakeSocketFile(log)); }, 0, fs::file_type::socket},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove_all(userDir());
-        std::filesystem::remove(elsewhere);
-        std::filesystem::create_directories(userDir());
-        const std::string log = userDir() + "mirel.log";
-        if (c.target.empty()) {
-            ASSERT_TRUE(testsupport::MakeFifo(log));
-        } else {
-            if (c.size > 0) {
-                std::ofstream(c.target) << std::string(c.size, 'n');
-            }
-            std::filesystem::create_symlink(c.target, log);
-        }
+        fs::remove_all(userDir());
+        fs::remove(elsewhere);
+        fs::create_directories(userDir());
+        c.plant();
         {
             testsupport::FifoWatch watch({log});
             TestApp app;
             ASSERT_EQ(app.init("Test Game", nullptr, "", "Company"), 0);
             for (int i = 0; i < 2000; ++i) {
-                a_log("a start that logs a lot %d", i); // more than a pipe holds
+                a_log("a start that logs a lot %d", i); // more than a pipe holds, more than the kept size
             }
             app.shutdown();
             EXPECT_FALSE(watch.rescued()) << "the start waited on the pipe";
         }
         if (c.size > 0) {
-            EXPECT_EQ(ReadWholeFile(c.target), std::string(c.size, 'n'));
+            EXPECT_EQ(ReadWholeFile(elsewhere), std::string(c.size, 'n'));
+            EXPECT_EQ(fs::status(elsewhere).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
         }
-        EXPECT_FALSE(std::filesystem::exists(nowhere));
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+        EXPECT_FALSE(fs::exists(nowhere));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(log)));
+        EXPECT_EQ(fs::hard_link_count(log), 1u);
+        EXPECT_NE(fs::status(log).permissions() & fs::perms::others_read, fs::perms::none);
         const std::string text = ReadWholeFile(log);
         EXPECT_NE(text.find("\tmirel Engine v1.63 started\n"), std::string::npos);
         EXPECT_NE(text.find("a start that logs a lot 1999"), std::string::npos);
         EXPECT_NE(text.find("aApplication. The log's name held "), std::string::npos);
         EXPECT_NE(text.find(", kept as " + log + ".refused\n"), std::string::npos);
-        const auto kept = std::filesystem::symlink_status(log + ".refused").type();
-        EXPECT_EQ(kept,
-                  c.target.empty() ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+        EXPECT_EQ(fs::symlink_status(log + ".refused").type(), c.kept);
     }
+}
+
+// A log the program may not write, in a folder it may (one left by a run as
+// another user): kept aside like the rest, and a fresh log begun with no box;
+// a log of the program's own from before keeps the mode its owner gave it.
+TEST_F(Application, ALogOfAnotherUserIsKeptAsideAndTheStartGoesOn) {
+    namespace fs = std::filesystem;
+    fs::create_directories(userDir());
+    testsupport::GiveToPlainUser(m_root.string());
+    const std::string log = userDir() + "mirel.log";
+    testsupport::ForeignFile(log, "their log");
+    const int result = testsupport::RunAsPlainUser([&] {
+        int boxes = 0;
+        a_setMessageBoxObserver([](const char*, const char*, void* user) { ++*static_cast<int*>(user); },
+                                &boxes);
+        for (int run = 0; run < 2; ++run) {
+            TestApp app;
+            if (app.init("Test Game", nullptr, "", "Company") != 0) {
+                return 1;
+            }
+            app.shutdown();
+            if (run == 0) {
+                ::chmod(log.c_str(), 0600); // the owner's choice
+            }
+        }
+        const std::string text = ReadWholeFile(log);
+        struct stat st;
+        if (boxes != 0 || text.find("\tmirel Engine stopped\n") == std::string::npos ||
+            ::stat(log.c_str(), &st) != 0 || (st.st_mode & 0777) != 0600) {
+            return 2;
+        }
+        return text.find("The log's name held a file it may not write (Permission denied), kept as " + log +
+                         ".refused\n") == std::string::npos
+                   ? 3
+                   : 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadWholeFile(log + ".refused"), "their log");
 }
 
 // The user-dirs file as a pipe: the start goes on at once, and the log says

@@ -1,6 +1,7 @@
 #include "mirel/platform/files/a_plainfile.h"
 
 #include "support/fifo_watch.h"
+#include "support/odd_files.h"
 #include "support/read_file.h"
 
 #include <gtest/gtest.h>
@@ -124,13 +125,111 @@ TEST_F(PlainFile, ReadsAreBoundedAndWritesAppendOrEmpty) {
     EXPECT_EQ(a_openPlainWrite(path, aPlainWrite::New, &error), nullptr);
     EXPECT_EQ(error.kind, aPlainFileError::Exists);
 
-    // Permissions are set on the file, never through a link.
+    // The mode is set on the open file, only while it has one link.
     const std::string target = at("elsewhere/mode");
     std::ofstream(target) << "m";
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_symlink(target, at("user/mode-link"));
-    EXPECT_FALSE(a_setPlainMode(at("user/mode-link"), 0644));
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::group_read, fs::perms::none);
-    EXPECT_TRUE(a_setPlainMode(path, 0644));
+    bool made = true;
+    f = a_openPlainWrite(path, aPlainWrite::Append, &error, &made);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(a_setOwnMode(f, 0644));
     EXPECT_NE(fs::status(path).permissions() & fs::perms::group_read, fs::perms::none);
+    fs::create_hard_link(path, at("elsewhere/mode-too"));
+    EXPECT_FALSE(a_setOwnMode(f, 0600));
+    std::fclose(f);
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::group_read, fs::perms::none);
+    f = a_openPlainWrite(at("user/made"), aPlainWrite::Append, &error, &made);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(made);
+    std::fclose(f);
+}
+
+// A plain file with more than one link at the name (a hard link to a file
+// elsewhere, large or small): never emptied nor written, whatever the way of
+// opening, and refused as another's, as a symbolic link is.
+TEST_F(PlainFile, NoWriteGoesThroughAFileOfMoreThanOneLink) {
+    const std::string target = at("elsewhere/precious.txt");
+    const std::string name = at("user/hard");
+    for (size_t size : {size_t(70000), size_t(10)}) {
+        for (aPlainWrite how : {aPlainWrite::Append, aPlainWrite::Truncate}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, way " + std::to_string(int(how)));
+            fs::remove(name);
+            std::ofstream(target) << std::string(size, 'p');
+            fs::create_hard_link(target, name);
+            aPlainFileError error;
+            bool made = true;
+            std::FILE* f = a_openPlainWrite(name, how, &error, &made);
+            EXPECT_EQ(f, nullptr);
+            if (f) {
+                std::fputs("written through", f);
+                std::fclose(f);
+            }
+            EXPECT_EQ(error.kind, aPlainFileError::Shared) << error.reason;
+            EXPECT_EQ(error.reason, "a file with more than one link");
+            EXPECT_TRUE(error.notOwn());
+            EXPECT_FALSE(made);
+            const int fd = a_openPlainDescriptor(name, how, 0600, &error);
+            EXPECT_EQ(fd, -1);
+            a_closeDescriptor(fd);
+            EXPECT_EQ(ReadWholeFile(target), std::string(size, 'p'));
+        }
+    }
+}
+
+// What else may lie at a name written in place, and how the open refuses it:
+// a folder, a socket and a plain file the program may not write are another's
+// (to be kept aside, as a link or a pipe is), a pipe is no plain file; a
+// missing file in a folder that cannot be written is no one's to move, and
+// gives the system's reason.
+TEST_F(PlainFile, WhatIsNotTheProgramsOwnFileIsToldApart) {
+    fs::create_directories(at("user/folder/inside"));
+    ASSERT_TRUE(testsupport::MakeSocketFile(at("user/socket")));
+    ASSERT_TRUE(testsupport::MakeFifo(at("user/pipe")));
+    const struct Case {
+        const char* name;
+        aPlainFileError::Kind kind;
+        const char* reason;
+    } cases[] = {
+        {"user/folder", aPlainFileError::NotPlain, "a folder"},
+        {"user/socket", aPlainFileError::NotPlain, "a socket"},
+        {"user/pipe", aPlainFileError::NotPlain, "not a plain file"},
+    };
+    FifoWatch watch({at("user/pipe")});
+    for (const Case& c : cases) {
+        for (aPlainWrite how : {aPlainWrite::Append, aPlainWrite::Truncate}) {
+            SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(int(how)));
+            aPlainFileError error;
+            EXPECT_EQ(a_openPlainWrite(at(c.name), how, &error), nullptr);
+            EXPECT_EQ(error.kind, c.kind) << error.reason;
+            EXPECT_EQ(error.reason, c.reason);
+            EXPECT_TRUE(error.notOwn());
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(at("user/folder/inside")));
+    EXPECT_FALSE(watch.rescued()) << "an open waited on the pipe";
+
+    // Another's file, and a folder nothing can be made in, met as a plain user.
+    fs::create_directories(at("shut"));
+    testsupport::GiveToPlainUser(m_root.string());
+    testsupport::ForeignFile(at("user/theirs"), "their log");
+    fs::permissions(at("shut"), fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string theirs = at("user/theirs");
+    const std::string shut = at("shut/new");
+    const int result = testsupport::RunAsPlainUser([&] {
+        aPlainFileError error;
+        if (a_openPlainWrite(theirs, aPlainWrite::Append, &error) ||
+            error.kind != aPlainFileError::ReadOnly ||
+            error.reason != "a file it may not write (Permission denied)" || !error.notOwn()) {
+            return 1;
+        }
+        if (a_openPlainWrite(shut, aPlainWrite::Append, &error) || error.kind != aPlainFileError::System ||
+            error.reason != "Permission denied" || error.notOwn()) {
+            return 2;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadWholeFile(theirs), "their log");
+    fs::permissions(at("shut"), fs::perms::owner_all);
 }
