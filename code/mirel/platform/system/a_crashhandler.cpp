@@ -101,17 +101,28 @@ void endWithSignal(int sig) {
     ::_exit(128 + sig);
 }
 
+int makeReport() {
+    return ::open(g_reportPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 // The report file, made afresh: a report already there becomes the previous
 // one, and nothing is followed through a link.
 int openReport() {
     ::rename(g_reportPath, g_previousPath);
-    int fd = ::open(g_reportPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = makeReport();
     if (fd < 0 && errno == EEXIST) {
-        // Could not be moved aside: a plain file is replaced rather than lose
-        // this report; a pipe or a device is never waited on nor written.
+        // Could not be moved aside: the previous report (a plain file of one
+        // link) is replaced rather than lose this one. A file of more links
+        // is another's as well: its name here alone goes (the file lives on
+        // under its others) and a fresh report is made. A pipe or a device is
+        // never waited on nor written.
         fd = ::open(g_reportPath, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat st;
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0)) {
+        const bool plain = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (plain && st.st_nlink > 1) {
+            ::close(fd);
+            fd = ::unlink(g_reportPath) == 0 ? makeReport() : -1;
+        } else if (fd >= 0 && (!plain || ::ftruncate(fd, 0) != 0)) {
             ::close(fd);
             fd = -1;
         }

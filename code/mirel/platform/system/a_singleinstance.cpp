@@ -1,5 +1,7 @@
 #include "mirel/platform/system/a_system.h"
 
+#include "mirel/platform/files/a_plainfile.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -92,13 +94,9 @@ bool aSingleInstance::acquire(const std::string& name) {
     m_lockPath = m_dir + safe + "." + std::to_string(getuid()) + ".lock";
     m_socketName = "mirel-raise:" + m_lockPath;
 
-    // Never through a link, and only a plain file.
-    int fd = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    struct stat st;
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
+    // Only the program's own plain file: never through a link nor a file of
+    // more than one link (the pid written below would land in the other).
+    const int fd = a_openPlainDescriptor(m_lockPath, aPlainWrite::Append, 0600);
     if (fd < 0) {
         return true; // no lock can be made here: run anyway rather than refuse to start
     }
@@ -110,7 +108,7 @@ bool aSingleInstance::acquire(const std::string& name) {
     // Leave the owner's pid in the file for people looking at it.
     if (::ftruncate(fd, 0) == 0) {
         std::string pid = std::to_string(getpid()) + "\n";
-        ssize_t w = ::write(fd, pid.data(), pid.size());
+        ssize_t w = ::pwrite(fd, pid.data(), pid.size(), 0);
         (void)w;
     }
 

@@ -171,20 +171,29 @@ TEST(SingleInstance, TheLockLivesInTheUsersOwnFolders) {
     }
 }
 
+// A link or a hard link to another file in place of the lock: the game runs,
+// but takes no lock through it and writes nothing in the other file.
 TEST(SingleInstance, ALinkInPlaceOfTheLockIsNotFollowed) {
-    const std::string dir = scratch("locklink");
-    const std::string victim = dir + "/victim";
-    std::ofstream(victim) << "keep me";
-    aSingleInstance probe(dir);
-    probe.acquire("game");
-    const std::string path = probe.getLockPath();
-    probe.release();
-    std::filesystem::remove(path);
-    std::filesystem::create_symlink(victim, path);
-    aSingleInstance lock(dir);
-    EXPECT_TRUE(lock.acquire("game")); // runs, but takes no lock through the link
-    EXPECT_FALSE(lock.isOwner());
-    EXPECT_EQ(ReadWholeFile(victim), "keep me");
+    for (bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "a hard link" : "a symbolic link");
+        const std::string dir = scratch("locklink");
+        const std::string victim = dir + "/victim";
+        std::ofstream(victim) << "keep me";
+        aSingleInstance probe(dir);
+        probe.acquire("game");
+        const std::string path = probe.getLockPath();
+        probe.release();
+        std::filesystem::remove(path);
+        if (hard) {
+            std::filesystem::create_hard_link(victim, path);
+        } else {
+            std::filesystem::create_symlink(victim, path);
+        }
+        aSingleInstance lock(dir);
+        EXPECT_TRUE(lock.acquire("game")); // runs, but takes no lock through the link
+        EXPECT_FALSE(lock.isOwner());
+        EXPECT_EQ(ReadWholeFile(victim), "keep me");
+    }
 }
 
 TEST(SingleInstance, NamesBecomeSafeFileNames) {
@@ -293,6 +302,34 @@ TEST(CrashHandler, AReportNeverGoesThroughALinkNorWaitsOnAPipe) {
                 EXPECT_NE(ReadWholeFile(dump).find("End of report"), std::string::npos);
             }
         }
+    }
+}
+
+// A hard link to another file at the report's name: moved aside as the
+// previous report, or, when a folder holds that name, its name alone removed;
+// either way a fresh report is made and the other file is never written.
+TEST(CrashHandler, AReportNeverGoesThroughAHardLink) {
+    for (bool oldTaken : {false, true}) {
+        SCOPED_TRACE(oldTaken ? "the old name taken" : "the old name free");
+        const std::string dir = scratch(std::string("crashhard") + (oldTaken ? "t" : "f"));
+        const std::string dump = dir + "/crash.dmp";
+        const std::string victim = dir + "/victim";
+        std::ofstream(victim) << std::string(70000, 'v');
+        std::filesystem::create_hard_link(victim, dump);
+        if (oldTaken) {
+            std::filesystem::create_directories(dump + ".old/full");
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            a_installCrashHandler(dump, nullptr, nullptr);
+            raise(SIGSEGV);
+            _exit(0);
+        }
+        EXPECT_TRUE(WIFSIGNALED(waitFor(pid)));
+        EXPECT_EQ(ReadWholeFile(victim), std::string(70000, 'v'));
+        EXPECT_NE(ReadWholeFile(dump).find("End of report"), std::string::npos);
+        EXPECT_EQ(std::filesystem::hard_link_count(dump), 1u);
+        EXPECT_EQ(std::filesystem::is_directory(dump + ".old"), oldTaken);
     }
 }
 
