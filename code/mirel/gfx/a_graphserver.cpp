@@ -1,13 +1,16 @@
 #include "mirel/gfx/a_graphserver.h"
 
 #include "mirel/base/a_log.h"
+#include "mirel/base/a_string.h"
 #include "mirel/file/a_fileserver.h"
 #include "mirel/gfx/a_anim.h"
 #include "mirel/input/a_inputserver.h"
+#include "mirel/platform/files/a_plainfile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 namespace {
 
@@ -700,24 +703,50 @@ std::string aGraphServer::saveScreenshot(const std::string& folder, const std::s
     const bool shot = m_device && m_device->getFrontBuffer(&pixels, &w, &h) == A_OK && w > 0 && h > 0 &&
                       pixels.size() >= size_t(w) * h;
     const std::vector<uint8_t> bmp = shot ? a_encodeBmp(pixels.data(), w, h, w) : std::vector<uint8_t>();
-    // A free number from 000 upward; a full folder of a million shots ends the
-    // search. The file is only ever made afresh: a name where something other
-    // than a picture lies (a link, a pipe) is passed over, never written through.
+    // A free number from 000 upward: the first whose name nothing in the
+    // folder bears in any letter case (a shot, a link, a pipe). The folder is
+    // read once, however many names it holds; a full folder of a million
+    // shots ends the search. The file is only ever made afresh: a name taken
+    // since the folder was read is passed over, never written through.
+    std::unordered_map<std::string, std::string> present; // by the name in lower case
+    std::vector<std::string> names;
+    a_folderNames(dir, names);
+    for (std::string& entry : names) {
+        std::string key = a_toLowerAscii(entry);
+        present.emplace(std::move(key), std::move(entry));
+    }
+    size_t passed = 0; // names taken by something that is not a picture
+    std::string firstPassed;
+    auto passOver = [&](const std::string& name) {
+        if (passed++ == 0) {
+            firstPassed = name;
+        }
+    };
     std::string name;
     for (uint32_t n = 0; n < 1000000; ++n) {
         name = a_screenshotName(dir, prefix, n);
-        if (file_exists(name)) {
+        const size_t nameAt = name.rfind('/') + 1;
+        const auto there = present.find(a_toLowerAscii(std::string_view(name).substr(nameAt)));
+        if (there != present.end()) {
+            if (a_followedKind(name.substr(0, nameAt) + there->second) != aPathKind::Plain) {
+                passOver(name);
+            }
             continue;
         }
         bool taken = false;
         if (shot && file_writeNew(name, bmp.data(), bmp.size(), &taken)) {
+            if (passed > 0) {
+                a_log("Screenshot names taken by something that is not a picture passed over: %zu, the "
+                      "first %s",
+                      passed, firstPassed.c_str());
+            }
             a_log("Screenshot saved: %s", name.c_str());
             return name;
         }
         if (!taken) {
             break;
         }
-        a_log("Screenshot name %s is taken by something that is not a picture, passed over", name.c_str());
+        passOver(name);
     }
     a_log("Screenshot save failed: %s", name.c_str());
     return std::string();

@@ -261,8 +261,9 @@ TEST_F(GraphServer, FullScreenAndBackUsesTheCurrentWorkArea) {
 }
 
 // A screenshot's name where a link (to a file elsewhere or to nowhere) or a
-// pipe lies is passed over with a line: the link's target is never written
-// nor made, the pipe never waited on; the shot takes the next free number.
+// pipe lies is passed over, with one line for the shot: the link's target is
+// never written nor made, the pipe never waited on; the shot takes the next
+// free number.
 TEST_F(GraphServer, ScreenshotsNeverGoThroughALinkNorWaitOnAPipe) {
     const std::string root = scratch("shotlinks");
     const std::string dir = root + "/ScreenShots/";
@@ -287,12 +288,42 @@ TEST_F(GraphServer, ScreenshotsNeverGoThroughALinkNorWaitOnAPipe) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(victim)), std::istreambuf_iterator<char>()),
               "victim");
     EXPECT_FALSE(std::filesystem::exists(root + "/made.bmp"));
-    for (const char* n : {"001", "002"}) {
-        EXPECT_TRUE(log.has("Screenshot name " + dir + "Shot" + n +
-                            ".bmp is taken by something that is not a picture, passed over"))
-            << n;
-    }
+    EXPECT_TRUE(
+        log.has("Screenshot names taken by something that is not a picture passed over: 2, the first " + dir +
+                "Shot001.bmp"));
     EXPECT_TRUE(log.has("Screenshot saved: " + dir + "Shot003.bmp"));
+}
+
+// A folder crowded with names that exist but do not open as spelled: links to
+// nowhere at 5,000 shots' names and 5,000 shots named in other letters. The
+// shot takes the first number none of them bears, overwrites none, and says
+// so in two lines (not one line, nor one look through the folder, per name).
+TEST_F(GraphServer, AScreenshotInACrowdedFolderTakesTheFirstFreeNumberAtOnce) {
+    const std::string dir = scratch("shotcrowd") + "/ScreenShots/";
+    std::filesystem::create_directories(dir);
+    for (uint32_t n = 0; n < 10000; ++n) {
+        if (n % 2 == 0) {
+            std::filesystem::create_symlink(dir + "nowhere", a_screenshotName(dir, "Shot", n));
+        } else {
+            std::ofstream(a_screenshotName(dir, "sHOT", n)) << n;
+        }
+    }
+    aFileServer files;
+    aGraphServer gs(8, 4, false, true);
+    ASSERT_TRUE(gs.beginScene());
+    gs.endScene();
+    LogCapture log;
+    EXPECT_EQ(gs.saveScreenshot(dir, "Shot"), dir + "Shot10000.bmp");
+    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_TRUE(log.has("Screenshot names taken by something that is not a picture passed over: 5000, the "
+                        "first " +
+                        dir + "Shot000.bmp"));
+    for (uint32_t n : {1u, 4999u, 9999u}) {
+        std::ifstream shot(a_screenshotName(dir, "sHOT", n));
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(shot)), std::istreambuf_iterator<char>()),
+                  std::to_string(n));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "nowhere"));
 }
 
 TEST_F(GraphServer, ScreenshotsTakeTheFirstFreeNumberAndHoldTheLastFrame) {
