@@ -423,6 +423,29 @@ TEST_F(SaveFile, SaveCutShortBeforeTheRenameLeavesTheOldSave) {
     EXPECT_EQ(loaded.value, 3u);
 }
 
+// The longest save file names a player's name gives (124 plain letters, or
+// 31 bytes over 0x7F, eight digits each): 255 bytes, the most a name can
+// have, with no room for ".tmp"; the save is written and loads back, and no
+// temporary file is left.
+TEST_F(SaveFile, EverySaveANameCanHaveIsWritten) {
+    const std::string folder = Scratch();
+    for (const std::string& name : {std::string(124, 'p'), std::string(31, '\xE9')}) {
+        const std::string file = MakeSaveFileName("en", name);
+        ASSERT_EQ(file.size(), 255u);
+        CounterEntity app("app", 7);
+        SaveLoadSystem system(1);
+        system.BeginSave(folder + file, kSaveFormatVersion);
+        system.SaveEntity(app);
+        EXPECT_TRUE(system.EndSave());
+        CounterEntity loaded("app", 0);
+        ASSERT_TRUE(system.Load(folder + file, kSaveFormatVersion));
+        system.LoadEntity(loaded);
+        EXPECT_EQ(loaded.value, 7u);
+        std::filesystem::remove(folder + file);
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+}
+
 // A refused save is kept aside under a name that fits, also when the save's
 // own name has no room for the tag (a 121-byte player name).
 TEST_F(SaveFile, ARefusedSaveIsKeptUnderANameThatFits) {

@@ -633,21 +633,38 @@ std::string file_identity(const std::string& path) {
 
 namespace {
 
+// The folder part of a path (up to its last separator, "" when none) and its name.
+std::pair<std::string, std::string> splitName(const std::string& real) {
+    const size_t cut = real.rfind('/');
+    return cut == std::string::npos ? std::make_pair(std::string(), real)
+                                    : std::make_pair(real.substr(0, cut + 1), real.substr(cut + 1));
+}
+
 // Writes the bytes to a new temporary file beside the path, flushed to the
 // disk: "<path>.tmp", or when anything lies there already (a file a crash
-// left, a folder, a link), "<path>.tmp.<process>.<n>". Never opened through a
-// link, never an existing file, readable by the user alone. False when none
-// can be made or written.
+// left, a folder, a link), "<path>.tmp.<process>.<n>". When the name has no
+// room for that (a file system's limit on a name), the short name
+// ".tmp.<process>.<n>" in the same folder. Never opened through a link, never
+// an existing file, readable by the user alone. False when none can be made
+// or written.
 bool writeTemporary(const std::string& real, const void* data, size_t size, std::string& temp) {
+    const std::string folder = splitName(real).first;
+    bool shortName = false;
     for (unsigned n = 0; n < 64; ++n) {
-        temp = real + ".tmp";
-        if (n > 0) {
+        temp = shortName ? folder : real;
+        temp += ".tmp";
+        if (n > 0 || shortName) {
             temp += '.';
             temp += std::to_string(a_processId());
             temp += '.';
             temp += std::to_string(n);
         }
         const int error = a_writeNewSynced(temp, data, size, true);
+        if (error == ENAMETOOLONG && !shortName) {
+            shortName = true;
+            n = 0;
+            continue;
+        }
         if (error != EEXIST) {
             return error == 0;
         }
@@ -657,8 +674,8 @@ bool writeTemporary(const std::string& real, const void* data, size_t size, std:
 
 // Makes a rename in the folder of the path last through a power cut.
 void syncFolderOf(const std::string& real) {
-    const size_t cut = real.rfind('/');
-    a_syncFolder(cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1));
+    const std::string folder = splitName(real).first;
+    a_syncFolder(folder.empty() ? std::string(".") : folder);
 }
 
 // Not a folder (a file or a link, which unlink removes itself): what a save
@@ -668,43 +685,36 @@ bool isStaleTemporary(const std::string& path) {
     return kind != aPathKind::Missing && kind != aPathKind::Folder;
 }
 
-// "<name>.tmp" and "<name>.tmp.<process>.<n>" beside the path, as
-// writeTemporary names them; folders are left alone.
+// "<name>.tmp" and "<name>.tmp.<process>.<n>" beside the path, and the
+// short ".tmp.<process>.<n>", as writeTemporary names them; folders are left
+// alone.
 void removeStaleTemporaries(const std::string& real) {
-    const size_t cut = real.rfind('/');
-    const std::string folder = cut == std::string::npos ? std::string(".") : real.substr(0, cut + 1);
-    const std::string prefix = (cut == std::string::npos ? real : real.substr(cut + 1)) + ".tmp";
+    const auto [folder, name] = splitName(real);
     std::vector<std::string> names;
-    if (!a_folderNames(folder, names)) {
+    if (!a_folderNames(folder.empty() ? std::string(".") : folder, names)) {
         return;
     }
-    std::vector<std::string> stale;
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 20 &&
+               std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // ".<digits>.<digits>"
+    auto numbered = [&](std::string_view rest) {
+        if (rest.empty() || rest[0] != '.') {
+            return false;
+        }
+        rest.remove_prefix(1);
+        const size_t dot = rest.find('.');
+        return dot != std::string_view::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
+    };
+    const std::string prefix = name + ".tmp";
     for (const std::string& entry : names) {
-        const std::string_view name = entry;
-        if (name.substr(0, prefix.size()) != prefix) {
-            continue;
-        }
-        std::string_view rest = name.substr(prefix.size());
-        bool ours = rest.empty();
-        if (!ours && rest[0] == '.') {
-            // ".<digits>.<digits>"
-            rest.remove_prefix(1);
-            const size_t dot = rest.find('.');
-            auto digits = [](std::string_view d) {
-                return !d.empty() && d.size() <= 20 &&
-                       std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-            };
-            ours =
-                dot != std::string_view::npos && digits(rest.substr(0, dot)) && digits(rest.substr(dot + 1));
-        }
-        if (ours) {
-            stale.emplace_back(name);
-        }
-    }
-    for (const std::string& name : stale) {
-        const std::string path = (cut == std::string::npos ? std::string() : folder) + name;
-        if (isStaleTemporary(path)) {
-            a_removeName(path);
+        const std::string_view found = entry;
+        const bool ours = found.substr(0, prefix.size()) == prefix
+                              ? found.size() == prefix.size() || numbered(found.substr(prefix.size()))
+                              : found.substr(0, 4) == ".tmp" && numbered(found.substr(4));
+        if (ours && isStaleTemporary(folder + entry)) {
+            a_removeName(folder + entry);
         }
     }
 }

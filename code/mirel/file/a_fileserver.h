@@ -103,12 +103,14 @@ bool file_nameTaken(const std::string& path);
 // the same file (or link, or folder) is still there.
 std::string file_identity(const std::string& path);
 // Writes the buffer to a new temporary file beside the path (the path and
-// ".tmp", or a name of its own when anything lies there already; never opened
-// through a link, readable by the user alone), flushes it to the disk, renames
-// it over the path and flushes the folder, so that a failure at any step
-// leaves the old file as it was; the temporary file is removed on failure.
-// Once the new file is in place, what earlier writes cut short left at
-// either temporary name is removed. True only when the new file is in place.
+// ".tmp", or a name of its own when anything lies there already, or a short
+// name of its own in the same folder when the name has no room for ".tmp";
+// never opened through a link, readable by the user alone), flushes it to the
+// disk, renames it over the path and flushes the folder, so that a failure at
+// any step leaves the old file as it was; the temporary file is removed on
+// failure. Once the new file is in place, what earlier writes cut short left
+// at any such temporary name is removed. True only when the new file is in
+// place.
 bool file_writeReplacing(const std::string& path, const void* data, size_t size);
 // Renames whatever lies at the path (a file, a folder, a link itself) to the
 // path, ".", the tag, or the first of "-2", "-3" ... "-1000" after that which

@@ -459,22 +459,29 @@ TEST(FileServer, ReplacingWritesNeverGoThroughWhatLiesAtTheTemporaryName) {
     EXPECT_FALSE(fs::exists(root + "gone"));
 }
 
+// A replacing write of 100,000 bytes that the file size limit stops after
+// 1000, as a full disk would; whether it reported success.
+bool writeReplacingCutShort(const std::string& path) {
+    const std::string big(100000, 'x');
+    struct rlimit before;
+    if (::getrlimit(RLIMIT_FSIZE, &before) != 0) {
+        return true;
+    }
+    struct rlimit small = before;
+    small.rlim_cur = 1000;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    const bool written =
+        ::setrlimit(RLIMIT_FSIZE, &small) != 0 || file_writeReplacing(path, big.data(), big.size());
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    return written;
+}
+
 TEST(FileServer, AReplacingWriteCutShortLeavesTheOldFileAndNoTemporary) {
     const std::string root = scratch("replacecut");
     const std::string path = root + "save.dat";
     writeText(path, "old");
-    // The file size limit stops the write after 1000 bytes, as a full disk would.
-    const std::string big(100000, 'x');
-    struct rlimit before;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 1000;
-    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = file_writeReplacing(path, big.data(), big.size());
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(written);
+    EXPECT_FALSE(writeReplacingCutShort(path));
     EXPECT_EQ(readAll(path), "old");
     EXPECT_EQ(othersIn(root, {"save.dat"}), std::vector<std::string>());
 }
@@ -560,6 +567,32 @@ TEST(FileServer, ReplacingWritesRemoveStaleTemporariesOfBothNames) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp.1.1")));
     EXPECT_EQ(readAll(path), "newer");
+}
+
+// A name of 255 bytes, the most a name can have, has no room for ".tmp": the
+// write goes through a short temporary name in the same folder, which a write
+// cut short removes and the next complete write clears when a kill left it.
+TEST(FileServer, ReplacingWritesOfTheLongestNamesUseAShortTemporary) {
+    const std::string root = scratch("replacelong");
+    const std::string path = root + "en_" + std::string(248, 'f') + ".dat";
+    ASSERT_TRUE(file_writeReplacing(path, "first", 5));
+    EXPECT_EQ(readAll(path), "first");
+    writeText(root + ".tmp.4242.1", "half"); // a kill's leftover
+    writeText(root + ".tmp.4242", "other");
+    writeText(root + "x.tmp.1.1", "other");
+    ASSERT_TRUE(file_writeReplacing(path, "second", 6));
+    EXPECT_EQ(readAll(path), "second");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::string> left = othersIn(root, {fs::path(path).filename().string()});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".tmp.4242", "x.tmp.1.1"}));
+
+    fs::remove(root + ".tmp.4242");
+    fs::remove(root + "x.tmp.1.1");
+    EXPECT_FALSE(writeReplacingCutShort(path));
+    EXPECT_EQ(readAll(path), "second");
+    EXPECT_EQ(othersIn(root, {fs::path(path).filename().string()}), std::vector<std::string>());
 }
 
 // A plain write never goes through a link at its name (to a file or to
