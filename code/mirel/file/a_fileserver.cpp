@@ -661,8 +661,7 @@ bool writeTemporary(const std::string& real, const void* data, size_t size, std:
         }
         const int error = a_writeNewSynced(temp, data, size, true);
         if (error == ENAMETOOLONG && !shortName) {
-            shortName = true;
-            n = 0;
+            shortName = true; // no room for ".tmp" in the name: the short one from here on
             continue;
         }
         if (error != EEXIST) {

@@ -101,6 +101,7 @@ void endWithSignal(int sig) {
     ::_exit(128 + sig);
 }
 
+// A new report file at the report's name, never over anything there.
 int makeReport() {
     return ::open(g_reportPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }

@@ -195,21 +195,24 @@ TEST_F(PlainFile, WhatIsNotTheProgramsOwnFileIsToldApart) {
         {"user/socket", aPlainFileError::NotPlain, "a socket"},
         {"user/pipe", aPlainFileError::NotPlain, "not a plain file"},
     };
-    FifoWatch watch({at("user/pipe")});
-    for (const Case& c : cases) {
-        for (aPlainWrite how : {aPlainWrite::Append, aPlainWrite::Truncate}) {
-            SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(int(how)));
-            aPlainFileError error;
-            EXPECT_EQ(a_openPlainWrite(at(c.name), how, &error), nullptr);
-            EXPECT_EQ(error.kind, c.kind) << error.reason;
-            EXPECT_EQ(error.reason, c.reason);
-            EXPECT_TRUE(error.notOwn());
+    {
+        FifoWatch watch({at("user/pipe")});
+        for (const Case& c : cases) {
+            for (aPlainWrite how : {aPlainWrite::Append, aPlainWrite::Truncate}) {
+                SCOPED_TRACE(std::string(c.name) + ", way " + std::to_string(int(how)));
+                aPlainFileError error;
+                EXPECT_EQ(a_openPlainWrite(at(c.name), how, &error), nullptr);
+                EXPECT_EQ(error.kind, c.kind) << error.reason;
+                EXPECT_EQ(error.reason, c.reason);
+                EXPECT_TRUE(error.notOwn());
+            }
         }
+        EXPECT_FALSE(watch.rescued()) << "an open waited on the pipe";
     }
     EXPECT_TRUE(fs::is_directory(at("user/folder/inside")));
-    EXPECT_FALSE(watch.rescued()) << "an open waited on the pipe";
 
-    // Another's file, and a folder nothing can be made in, met as a plain user.
+    // Another's file, and a folder nothing can be made in, met as a plain user
+    // (in a child process, with no other thread running).
     fs::create_directories(at("shut"));
     testsupport::GiveToPlainUser(m_root.string());
     testsupport::ForeignFile(at("user/theirs"), "their log");
