@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -156,6 +158,10 @@ TEST(ContentRecipes, FontRecipes) {
         {"[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 12\nChars = latin2\n", "is neither ascii"},
         {"[f]\nFace = opentype/dancingscript/DancingScript-Regular.otf\nSize = 12\nChars = 4E00\n",
          "has no glyph for 4E00"},
+        {"[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 12\nSpace = 13\n",
+         "Space '13' is not an advance in pixels from 0 to the Size"},
+        {"[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 12\nSpace = wide\n", "Space 'wide' is not"},
+        {"[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 12\nSpace = -1\n", "Space '-1' is not"},
         {"[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 12\nChars = ascii 2190-2193\n", ""},
     };
     for (const Case& c : cases) {
@@ -176,6 +182,47 @@ TEST(ContentRecipes, FontRecipes) {
             EXPECT_NE(error.find(c.message), std::string::npos) << error;
         }
     }
+}
+
+// A font's advance of a character as its line in the font file gives it:
+// glyph width, left and right offset added up (0 when it has no line).
+float FontAdvance(const std::string& fnt, uint32_t code) {
+    std::ostringstream key;
+    key << std::uppercase << std::hex << code << " =";
+    std::ifstream in(fnt);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(key.str(), 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(key.str().size()));
+        int x = 0, y = 0, w = 0, h = 0;
+        float left = 0, right = 0;
+        if (fields >> x >> y >> w >> h >> left >> right)
+            return float(w) + left + right;
+    }
+    return 0.0f;
+}
+
+// Space sets the blank's advance (and the no-break space's); the letters keep the face's.
+TEST(ContentRecipes, TheSpaceKeySetsTheBlanksAdvance) {
+    std::string root = contenttest::scratch();
+    auto build = [&](const std::string& extra) {
+        put(root + "src/fonts/game.fonts", "[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 20\n" + extra);
+        content::FontJob job;
+        job.recipe = root + "src/fonts/game.fonts";
+        job.sourceRoot = root + "src";
+        job.outputRoot = root + "out";
+        std::string error;
+        EXPECT_TRUE(content::runFonts(job, error)) << error;
+        return root + "out/fonts/f.fnt";
+    };
+    const std::string fnt = build("");
+    const float ownSpace = FontAdvance(fnt, 0x20), ownN = FontAdvance(fnt, 'n');
+    EXPECT_GT(ownSpace, 3.0f);
+    EXPECT_EQ(FontAdvance(fnt, 0xA0), ownSpace);
+    build("Space = 2.5\n");
+    EXPECT_EQ(FontAdvance(fnt, 0x20), 2.5f);
+    EXPECT_EQ(FontAdvance(fnt, 0xA0), 2.5f);
+    EXPECT_EQ(FontAdvance(fnt, 'n'), ownN);
 }
 
 TEST(ContentRecipes, ColourRunsOnUnderTransparentPixels) {

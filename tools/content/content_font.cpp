@@ -66,6 +66,8 @@ bool buildFont(const FontBuildOptions& o, FontBuildResult& r) {
         g.left = s->bitmap_left;
         g.top = s->bitmap_top;
         g.advance = float(s->advance.x) / 64.0f;
+        if (o.spaceAdvance >= 0.0f && (code == 0x20 || code == 0xA0))
+            g.advance = o.spaceAdvance;
         g.coverage.resize(size_t(g.w) * g.h);
         for (uint32_t y = 0; y < g.h; ++y)
             for (uint32_t x = 0; x < g.w; ++x)

@@ -124,6 +124,16 @@ bool runFonts(FontJob& job, std::string& error) {
         std::sort(o.codes.begin(), o.codes.end());
         o.codes.erase(std::unique(o.codes.begin(), o.codes.end()), o.codes.end());
         o.charSpacing = float(std::atof(s.get("Spacing", "0").c_str()));
+        if (const IniKey* space = s.find("Space")) {
+            char* end = nullptr;
+            const double v = std::strtod(space->value.c_str(), &end);
+            if (end == space->value.c_str() || *end != 0 || !(v >= 0.0 && v <= px)) {
+                error = recipe.where(space->line) + "Space '" + space->value +
+                        "' is not an advance in pixels from 0 to the Size";
+                return false;
+            }
+            o.spaceAdvance = float(v);
+        }
         if (const IniKey* u = s.find("Underline")) {
             float dy = 0;
             unsigned colour = 0;

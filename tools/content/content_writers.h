@@ -67,7 +67,8 @@ struct FontBuildOptions {
     uint32_t padding = 1;                 // free pixels around each glyph
     std::string textureName = "font.png"; // the "Texture" value
     float charSpacing = 0.0f;
-    float underlineDY = 0.0f; // 0: no underline keys
+    float spaceAdvance = -1.0f; // the blank's advance in pixels; below 0: the face's own
+    float underlineDY = 0.0f;   // 0: no underline keys
     uint32_t underlineColor = 0;
     int format16 = 4444;
     int format32 = 8888;
