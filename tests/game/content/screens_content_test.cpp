@@ -1,10 +1,10 @@
-// The built content of the opening, the title screen, the story scenes and
-// the credits, loaded as the game loads it: every picture there at the size
-// its drawing assumes, the signature's strokes covering the lettering, cloud
-// layers that tile without a seam, a page for every scene of the design,
-// credits whose every letter has its tile and its glyph, and a torn letter
-// whose pieces, put together, keep every stroke of its writing. No picture
-// draws on clip art of things the autumn of 1927 did not know.
+// The built content of the opening, the title screen, the story scenes and the
+// credits, loaded as the game loads it: every picture there at the size its
+// drawing assumes, the signature's strokes covering the lettering, cloud layers
+// that tile without a seam, a page for every scene of the design, credits whose
+// every letter has its tile and its glyph, and a torn letter whose pieces, put
+// together, keep every stroke of its writing, faces whose blanks are word gaps.
+// No picture draws on clip art of things the autumn of 1927 did not know.
 
 #include "game/credits/credits_roll.h"
 #include "game/screens/splash_manager.h"
@@ -298,6 +298,32 @@ TEST_F(ContentTest, TheTornLetterKeepsEveryStrokeOfItsWriting) {
             }
         }
     EXPECT_GT(strokes, 2000);
+}
+
+// Every face of the game sets its words apart by a blank about as wide as a
+// word gap: a third to three fifths of its mean small letter's advance. A
+// script whose letters join shows a wider blank as a double gap between its
+// words.
+TEST_F(ContentTest, EveryFacesBlankIsAsWideAsAWordGap) {
+    int faces = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kProgram + "gameres/fonts")) {
+        if (entry.path().extension() != ".fnt")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        aFont font(entry.path().string());
+        const auto advance = [&](char16_t c) {
+            return float(font.getCharRect(c).width) + font.getCharLeftOffset(c) + font.getCharRightOffset(c);
+        };
+        float letters = 0.0f;
+        for (char16_t c = u'a'; c <= u'z'; ++c)
+            letters += advance(c);
+        const float mean = letters / 26.0f;
+        ASSERT_GT(mean, 0.0f);
+        EXPECT_GE(advance(u' ') / mean, 0.35f) << advance(u' ') << " against " << mean;
+        EXPECT_LE(advance(u' ') / mean, 0.62f) << advance(u' ') << " against " << mean;
+        ++faces;
+    }
+    EXPECT_GE(faces, 10);
 }
 
 // The story is set in 1927: no recipe draws on the clip art of computers and
