@@ -3,8 +3,9 @@
 // drawing assumes, the signature's strokes covering the lettering, cloud layers
 // that tile without a seam, a page for every scene of the design, credits whose
 // every letter has its tile and its glyph, and a torn letter whose pieces, put
-// together, keep every stroke of its writing, faces whose blanks are word gaps.
-// No picture draws on clip art of things the autumn of 1927 did not know.
+// together, keep every stroke of its writing, a box of chocolates whose heavy
+// candy shows it, faces whose blanks are word gaps. No picture draws on clip
+// art of things the autumn of 1927 did not know.
 
 #include "game/credits/credits_roll.h"
 #include "game/screens/splash_manager.h"
@@ -23,6 +24,7 @@
 #include "content/content_svg.h"
 #include "content/content_writers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +300,59 @@ TEST_F(ContentTest, TheTornLetterKeepsEveryStrokeOfItsWriting) {
             }
         }
     EXPECT_GT(strokes, 2000);
+}
+
+// The rows of a cell of a candy sheet (6 x 5 cells) that hold a pixel of at
+// least the alpha: the first and the one past the last, from the cell's top.
+struct InkRows {
+    int top = 0, bottom = 0;
+    double Middle() const { return 0.5 * double(top + bottom); }
+};
+InkRows CandyRows(const aImage& sheet, int candy, uint32_t alpha) {
+    const int w = int(sheet.getWidth()) / 6, h = int(sheet.getHeight()) / 5;
+    const int x0 = candy % 6 * w, y0 = candy / 6 * h;
+    InkRows rows{h, 0};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((sheet.getPixel(x0 + x, y0 + y) >> 24) >= alpha) {
+                rows.top = std::min(rows.top, y);
+                rows.bottom = y + 1;
+            }
+    return rows;
+}
+
+// Once the box is in order the player is told that one candy sits too low in
+// its cup, and cuts it: the white oval (candy 14) that hides the key sits
+// lower than every other candy of its row and of its column by a sight a
+// player sees at the screen's own size, while the other candies of a column
+// (one shape in four coatings) all sit alike. Its shadow goes with it.
+TEST_F(ContentTest, TheHeavyCandySitsVisiblyLowInItsCup) {
+    const std::string folder = kProgram + "gameres/images/bonus/chocolates/";
+    aImage candies(folder + "candies.png", 21, 21), shadows(folder + "candies_shadow.png", 21, 21);
+    ASSERT_TRUE(candies.hasTexture() && shadows.hasTexture());
+    ASSERT_EQ(candies.getWidth(), shadows.getWidth());
+    ASSERT_EQ(candies.getHeight(), shadows.getHeight());
+    constexpr int kHeavy = 14;
+    constexpr double kSeen = 6.0; // pixels lower, in a cell of 80
+    for (int column = 0; column < 6; ++column) {
+        const InkRows first = CandyRows(candies, column, 128);
+        for (int row = 1; row < 4; ++row) {
+            const int candy = row * 6 + column;
+            if (candy == kHeavy)
+                continue;
+            const InkRows rows = CandyRows(candies, candy, 128);
+            EXPECT_NEAR(rows.top, first.top, 1) << "candy " << candy << " sits like its column";
+            EXPECT_NEAR(rows.bottom, first.bottom, 1) << "candy " << candy << " sits like its column";
+        }
+    }
+    const InkRows heavy = CandyRows(candies, kHeavy, 128), heavyShadow = CandyRows(shadows, kHeavy, 16);
+    for (int candy : {2, 8, 12, 13, 15, 16, 17, 20}) {
+        EXPECT_GE(heavy.Middle() - CandyRows(candies, candy, 128).Middle(), kSeen)
+            << "the heavy candy sits lower than candy " << candy;
+    }
+    const double shadowDrop = heavyShadow.Middle() - CandyRows(shadows, 8, 16).Middle();
+    EXPECT_NEAR(shadowDrop, heavy.Middle() - CandyRows(candies, 8, 128).Middle(), 1.0)
+        << "its shadow lies under it";
 }
 
 // Every face of the game sets its words apart by a blank about as wide as a
