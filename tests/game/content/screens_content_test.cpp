@@ -1,11 +1,12 @@
-// The built content of the opening, the title screen, the story scenes and the
-// credits, loaded as the game loads it: every picture there at the size its
-// drawing assumes, the signature's strokes covering the lettering, cloud layers
-// that tile without a seam, a page for every scene of the design, credits whose
-// every letter has its tile and its glyph, and a torn letter whose pieces, put
-// together, keep every stroke of its writing, a box of chocolates whose heavy
-// candy shows it, faces whose blanks are word gaps. No picture draws on clip
-// art of things the autumn of 1927 did not know.
+// The built content of the opening, the title screen, the story scenes and
+// the credits, loaded as the game loads it: every picture there at the size
+// its drawing assumes, the signature's strokes covering the lettering, cloud
+// layers that tile without a seam, a page for every scene of the design,
+// credits whose every letter has its tile and its glyph, and a torn letter
+// whose pieces, put together, keep every stroke of its writing, a box of
+// chocolates whose heavy candy shows it, faces whose blanks are word gaps,
+// clue cards whose drawings fill their ovals.
+// No picture draws on clip art of things the autumn of 1927 did not know.
 
 #include "game/credits/credits_roll.h"
 #include "game/screens/splash_manager.h"
@@ -26,8 +27,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -379,6 +382,59 @@ TEST_F(ContentTest, EveryFacesBlankIsAsWideAsAWordGap) {
         ++faces;
     }
     EXPECT_GE(faces, 10);
+}
+
+// Each clue card's drawing fills its oval of sky as a person's silhouette
+// does: drawn over the oval's sky and without it, the page differs on a good
+// share of the oval, across at least half of its width or of its height.
+TEST(ContentCards, EveryCardsDrawingFillsItsOval) {
+    const std::string folder = std::string(MIREL_CONTENT_DIR) + "/gameres/images/cluecards/src/";
+    const std::string sky = "fill=\"url(#sky)\"/>";
+    content::SvgContext context;
+    context.clipartDir = MIREL_CLIPART_DIR;
+    int cards = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        if (entry.path().extension() != ".svg" || entry.path().stem() == "back")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(path);
+        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t oval = page.find(sky), name = page.find("<text x=\"180\" y=\"392\"", oval);
+        ASSERT_NE(oval, std::string::npos);
+        ASSERT_NE(name, std::string::npos);
+        const std::string empty = page.substr(0, oval + sky.size()) + "\n" + page.substr(name);
+        content::Picture drawn, bare;
+        std::string document, error;
+        ASSERT_TRUE(content::loadSvgText(page, path, context, document, error)) << error;
+        ASSERT_TRUE(content::renderSvg(document, path, 360, 480, "", drawn, error)) << error;
+        ASSERT_TRUE(content::loadSvgText(empty, path, context, document, error)) << error;
+        ASSERT_TRUE(content::renderSvg(document, path, 360, 480, "", bare, error)) << error;
+        int inside = 0, covered = 0, left = 360, right = 0, top = 480, bottom = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 360; ++x) {
+                const double dx = (x + 0.5 - 180.0) / 130.0, dy = (y + 0.5 - 190.0) / 150.0;
+                if (dx * dx + dy * dy > 1.0)
+                    continue;
+                ++inside;
+                const uint32_t a = drawn.at(uint32_t(x), uint32_t(y)), b = bare.at(uint32_t(x), uint32_t(y));
+                int most = 0;
+                for (int shift = 0; shift < 24; shift += 8)
+                    most = std::max(most, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+                if (most <= 32)
+                    continue;
+                ++covered;
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        EXPECT_GE(double(covered) / double(inside), 0.12) << covered << " of " << inside;
+        EXPECT_TRUE(right - left >= 130 || bottom - top >= 150)
+            << "the drawing spans " << right - left << " x " << bottom - top << " of the oval's 260 x 300";
+        ++cards;
+    }
+    EXPECT_EQ(cards, 12);
 }
 
 // The story is set in 1927: no recipe draws on the clip art of computers and
