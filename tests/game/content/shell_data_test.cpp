@@ -32,6 +32,8 @@
 #include "mirel/sound/a_sound.h"
 #include "mirel/util/a_optionsfile.h"
 
+#include "content/content_ini.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -887,31 +889,47 @@ TEST_F(ShellDataTest, TheTallestItemListOfEveryRoomEndsAboveTheRibbon) {
     lines[0]->SetText(kept);
 }
 
-// The clues of items.ini ("Clue = 1") of a room.
-std::set<std::string> RoomClues(const std::string& room) {
-    std::set<std::string> clues;
-    std::string section;
-    for (const std::string& line : Lines(kData + "rooms/" + room + "/items.ini")) {
-        const std::string t = Trim(line);
-        if (t.size() > 2 && t.front() == '[' && t.back() == ']')
-            section = t.substr(1, t.size() - 2);
-        else if (t.rfind("Clue", 0) == 0 && t.find('=') != std::string::npos &&
-                 std::atoi(Trim(t.substr(t.find('=') + 1)).c_str()) != 0)
-            clues.insert(section);
+content::IniFile ReadIni(const std::string& path) {
+    content::IniFile ini;
+    std::string error;
+    EXPECT_TRUE(content::readIni(path, ini, error)) << error;
+    return ini;
+}
+
+// Mara sketches each room once: a night room shares its day room's sketch.
+std::string SketchOf(const std::string& room) {
+    const std::string night = "_night";
+    if (room.size() > night.size() && room.compare(room.size() - night.size(), night.size(), night) == 0)
+        return room.substr(0, room.size() - night.size());
+    return room;
+}
+
+// The notebook's sketches: the children of the evidence window that hold marks.
+std::vector<GUI::Widget*> Sketches(GUI::Widget* window) {
+    std::vector<GUI::Widget*> sketches;
+    for (GUI::Widget* sketch : window->GetChildren()) {
+        for (GUI::Widget* child : sketch->GetChildren()) {
+            if (dynamic_cast<Evidence*>(child)) {
+                sketches.push_back(sketch);
+                break;
+            }
+        }
     }
-    return clues;
+    return sketches;
 }
 
 // Mara's notebook: every mark on a sketch has its picture, its hit mask, its
-// large drawing and her comment; and every clue the first chapter asks for
-// (before the notebook first opens) has its mark on its room's sketch.
-TEST_F(ShellDataTest, EveryMarkOfTheNotebookIsWholeAndTheFirstChaptersCluesHaveTheirs) {
+// large drawing and her comment; and every clue that a chapter's list can ask
+// for (its rooms' clues that the chapter does not leave out) has its mark on
+// its room's sketch, so that the notebook grows with the story to its end.
+TEST_F(ShellDataTest, EveryMarkOfTheNotebookIsWholeAndEveryChaptersCluesHaveTheirs) {
     Start(kProgram);
     GUI::Widget* window = harness->Find("evidence_room");
     ASSERT_NE(window, nullptr);
     const aLocaleServer& locale = *Game().GetLocaleServer();
     int marks = 0;
-    for (GUI::Widget* sketch : window->GetChildren()) {
+    for (GUI::Widget* sketch : Sketches(window)) {
+        EXPECT_NE(locale.findString("list." + sketch->GetName()), nullptr) << sketch->GetName();
         for (GUI::Widget* child : sketch->GetChildren()) {
             auto* mark = dynamic_cast<Evidence*>(child);
             if (!mark)
@@ -930,25 +948,114 @@ TEST_F(ShellDataTest, EveryMarkOfTheNotebookIsWholeAndTheFirstChaptersCluesHaveT
     }
     EXPECT_GT(marks, 20);
 
-    std::string room;
-    for (const std::string& line : Lines(kData + "levels/01.ini")) {
-        const std::string t = Trim(line);
-        if (t.rfind("[Room.", 0) == 0)
-            room = t.substr(6, t.size() - 7);
-        if (t.rfind("MustBeItems", 0) != 0 || room.empty())
-            continue;
-        const std::set<std::string> clues = RoomClues(room);
-        std::istringstream items(t.substr(t.find('=') + 1));
-        for (std::string item; std::getline(items, item, ',');) {
-            item = Trim(item);
-            if (!clues.count(item))
+    std::vector<std::string> unmarked;
+    int clues = 0;
+    for (int level = 1; level <= LevelCount(); ++level) {
+        char name[32];
+        std::snprintf(name, sizeof name, "levels/%02d.ini", level);
+        for (const content::IniSection& section : ReadIni(kData + name).sections) {
+            if (section.name.rfind("Room.", 0) != 0)
                 continue;
-            GUI::Widget* sketch = window->FindChild(room, false);
-            ASSERT_NE(sketch, nullptr) << room;
-            EXPECT_TRUE(sketch->FindChild(item, false) || sketch->FindChild(item + "_1", false))
-                << room << "." << item << " has no mark on the sketch";
+            const std::string room = section.name.substr(5);
+            const std::vector<std::string> left = content::splitList(section.get("MustNotBeItems"));
+            GUI::Widget* sketch = window->FindChild(SketchOf(room), false);
+            for (const content::IniSection& item : ReadIni(kData + "rooms/" + room + "/items.ini").sections) {
+                if (std::atoi(item.get("Clue", "0").c_str()) == 0 ||
+                    std::find(left.begin(), left.end(), item.name) != left.end())
+                    continue;
+                ++clues;
+                if (!sketch ||
+                    !(sketch->FindChild(item.name, false) || sketch->FindChild(item.name + "_1", false)))
+                    unmarked.push_back("chapter " + std::to_string(level) + ": " + room + "." + item.name +
+                                       (sketch ? "" : " (no sketch of the room)"));
+            }
         }
     }
+    EXPECT_GT(clues, 40);
+    EXPECT_EQ(unmarked, std::vector<std::string>());
+}
+
+// Each mark lies where its clue lies in the room: the sketch is the room's
+// picture at the sketch's size, and the middle of the mark, carried from the
+// sketch to the room's picture, falls on the picture of one of the clue's
+// objects (or of the container it goes into). A mark that names no clue is a
+// chapter's summary, granted at a chapter's end.
+TEST_F(ShellDataTest, EachMarkOfTheNotebookLiesWhereItsClueLiesInTheRoom) {
+    Start(kProgram);
+    GUI::Widget* window = harness->Find("evidence_room");
+    ASSERT_NE(window, nullptr);
+    std::set<std::string> summaries;
+    for (int level = 1; level <= LevelCount(); ++level) {
+        char name[32];
+        std::snprintf(name, sizeof name, "levels/%02d.ini", level);
+        const content::IniFile file = ReadIni(kData + name);
+        if (const content::IniSection* general = file.find("General"))
+            for (const std::string& text : content::splitList(general->get("EvidencesToAdd")))
+                summaries.insert(text);
+    }
+    int placed = 0;
+    for (GUI::Widget* sketch : Sketches(window)) {
+        // The sketch is the room's whole picture, scaled to the sketch's place.
+        const double scaleX = sketch->GetWidth() / 845.0, scaleY = sketch->GetHeight() / 768.0;
+        auto* drawing = dynamic_cast<GUI::StaticImage*>(sketch);
+        ASSERT_NE(drawing, nullptr) << sketch->GetName();
+        EXPECT_EQ(drawing->GetImage().getWidth(), uint32_t(sketch->GetWidth())) << sketch->GetName();
+        EXPECT_EQ(drawing->GetImage().getHeight(), uint32_t(sketch->GetHeight())) << sketch->GetName();
+        for (GUI::Widget* child : sketch->GetChildren()) {
+            auto* mark = dynamic_cast<Evidence*>(child);
+            if (!mark)
+                continue;
+            const std::string where = sketch->GetName() + "." + mark->GetName();
+            // "manifest_2" is the second of the manifest's marks.
+            std::string clue = mark->GetName();
+            const size_t cut = clue.find_last_not_of("0123456789");
+            if (cut + 1 < clue.size() && clue[cut] == '_')
+                clue.resize(cut);
+            const double x =
+                (mark->GetAbsoluteX() - sketch->GetAbsoluteX() + mark->GetWidth() / 2.0) / scaleX;
+            const double y =
+                (mark->GetAbsoluteY() - sketch->GetAbsoluteY() + mark->GetHeight() / 2.0) / scaleY;
+            bool isClue = false;
+            bool over = false;
+            std::vector<std::string> places;
+            for (const std::string& room : {sketch->GetName(), sketch->GetName() + "_night"}) {
+                const std::string folder = kData + "rooms/" + room + "/";
+                if (!fs::exists(folder + "items.ini"))
+                    continue;
+                const content::IniFile items = ReadIni(folder + "items.ini");
+                const content::IniSection* item = items.find(clue);
+                if (!item || std::atoi(item->get("Clue", "0").c_str()) == 0)
+                    continue;
+                isClue = true;
+                const content::IniFile objects = ReadIni(folder + "objects.ini");
+                std::vector<std::string> things = content::splitList(item->get("Object"));
+                for (const std::string& into : content::splitList(item->get("Container")))
+                    things.push_back(into);
+                for (const std::string& thing : things) {
+                    const content::IniSection* object = objects.find(thing);
+                    ASSERT_NE(object, nullptr) << room << "." << thing;
+                    aImage picture("data:rooms/" + room + "/images/" + object->get("Image") + ".jng", 21, 21);
+                    const int frames = std::max(1, std::atoi(object->get("FramesCount", "1").c_str()));
+                    const int left = std::atoi(object->get("X").c_str()),
+                              top = std::atoi(object->get("Y").c_str());
+                    const int width = int(picture.getWidth()) / frames, height = int(picture.getHeight());
+                    ASSERT_GT(width, 0) << room << "." << thing;
+                    over = over || (x >= left && x < left + width && y >= top && y < top + height);
+                    places.push_back(room + "." + thing + " at " + std::to_string(left) + "," +
+                                     std::to_string(top) + " " + std::to_string(width) + "x" +
+                                     std::to_string(height));
+                }
+            }
+            if (!isClue) {
+                EXPECT_TRUE(summaries.count(where)) << where << " names no clue and no chapter's summary";
+                continue;
+            }
+            placed += over ? 1 : 0;
+            EXPECT_TRUE(over) << where << " lies at " << int(x) << "," << int(y)
+                              << " in the room, off its clue: " << ::testing::PrintToString(places);
+        }
+    }
+    EXPECT_GT(placed, 20);
 }
 
 TEST_F(ShellDataTest, TheTreePackedAsGameresPakStartsTheSameWay) {
