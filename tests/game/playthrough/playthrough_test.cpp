@@ -4,7 +4,8 @@
 // game and its story scene, then all eight chapters in order. Every room's
 // listed objects are clicked where they are drawn (objects carried into
 // their containers), a hint is used, the card room and the notebook are
-// opened, each chapter's puzzle is solved by its own moves. In the middle of
+// opened, each chapter's puzzle is solved by its own moves. Every clue found
+// is marked in the notebook at once, and by the end every place is sketched. In the middle of
 // one chapter the game is saved and left by the menu and a new game program
 // continues it; once the time runs out and the chapter starts again. The
 // final scene and the credits end it; the save file is gone and the
@@ -36,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +73,11 @@ constexpr uint32_t kSaveChapter = 4;
 constexpr uint32_t kTimeOutChapter = 2;
 
 using Frame = std::vector<uint32_t>;
+
+// The notebook's sketch of a room: a night room is drawn on its day room's.
+std::string Sketch(const std::string& room) {
+    return room.substr(0, room.rfind("_night"));
+}
 
 class PlayThrough : public ::testing::Test {
 protected:
@@ -343,6 +350,18 @@ protected:
         const size_t cards = Game().GetCardRoom()->GetCards().size();
         Play(*room);
         ASSERT_FALSE(HasFatalFailure());
+        // The notebook keeps up: every clue found here is marked on the room's sketch.
+        const auto& records = Game().GetEvidenceRoom()->GetRecords();
+        for (const SpyItem& item : room->GetActiveItems()) {
+            if (!item.clue || item.remaining != 0)
+                continue;
+            EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                                    [&](const EvidenceRoom::Record& r) {
+                                        return r.picture == Sketch(name) &&
+                                               (r.region == item.name || r.region == item.name + "_1");
+                                    }))
+                << name << "." << item.name << " has no mark in the notebook";
+        }
         harness->Steps(2);
         Shot(name + "_" + std::to_string(chapter) + "_end");
         if (GoalDone())
@@ -687,6 +706,14 @@ TEST_F(PlayThrough, FromTheFirstStartToTheCredits) {
         }
     }
     EXPECT_TRUE(saved && timedOut && cardsSeen && notebookSeen);
+    // By the end Mara has sketched every place of the story.
+    std::set<std::string> places, sketched;
+    for (const Chapter& c : kChapters)
+        for (const std::string& name : c.rooms)
+            places.insert(Sketch(name));
+    for (const EvidenceRoom::Entry& entry : Game().GetEvidenceRoom()->GetEntries())
+        sketched.insert(entry.picture);
+    EXPECT_EQ(sketched, places);
 
     // 5. The wireless speaks the ending; the final scene; the credits.
     ASSERT_TRUE(harness->Click("finalize_bonus_round"));
