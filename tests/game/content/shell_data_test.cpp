@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -896,6 +897,13 @@ content::IniFile ReadIni(const std::string& path) {
     return ini;
 }
 
+// A chapter's file, levels/NN.ini.
+content::IniFile Chapter(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "levels/%02d.ini", level);
+    return ReadIni(kData + name);
+}
+
 // Mara sketches each room once: a night room shares its day room's sketch.
 std::string SketchOf(const std::string& room) {
     const std::string night = "_night";
@@ -951,9 +959,7 @@ TEST_F(ShellDataTest, EveryMarkOfTheNotebookIsWholeAndEveryChaptersCluesHaveThei
     std::vector<std::string> unmarked;
     int clues = 0;
     for (int level = 1; level <= LevelCount(); ++level) {
-        char name[32];
-        std::snprintf(name, sizeof name, "levels/%02d.ini", level);
-        for (const content::IniSection& section : ReadIni(kData + name).sections) {
+        for (const content::IniSection& section : Chapter(level).sections) {
             if (section.name.rfind("Room.", 0) != 0)
                 continue;
             const std::string room = section.name.substr(5);
@@ -986,9 +992,7 @@ TEST_F(ShellDataTest, EachMarkOfTheNotebookLiesWhereItsClueLiesInTheRoom) {
     ASSERT_NE(window, nullptr);
     std::set<std::string> summaries;
     for (int level = 1; level <= LevelCount(); ++level) {
-        char name[32];
-        std::snprintf(name, sizeof name, "levels/%02d.ini", level);
-        const content::IniFile file = ReadIni(kData + name);
+        const content::IniFile file = Chapter(level);
         if (const content::IniSection* general = file.find("General"))
             for (const std::string& text : content::splitList(general->get("EvidencesToAdd")))
                 summaries.insert(text);
@@ -1056,6 +1060,51 @@ TEST_F(ShellDataTest, EachMarkOfTheNotebookLiesWhereItsClueLiesInTheRoom) {
         }
     }
     EXPECT_GT(placed, 20);
+}
+
+// A found item marks the notebook by its name, clue or not. So no chapter
+// lists an item named like a mark on its room's sketch before the chapter
+// whose clue the mark stands for: a plain bottle on the quay in chapter 1
+// does not give away Evrane's message, found on the regatta night in chapter 7.
+TEST_F(ShellDataTest, NoItemMarksTheNotebookBeforeTheChapterOfItsClue) {
+    Start(kProgram);
+    GUI::Widget* window = harness->Find("evidence_room");
+    ASSERT_NE(window, nullptr);
+    struct Listed {
+        int chapter;
+        std::string room, item;
+        bool clue;
+    };
+    std::vector<Listed> listed; // what each chapter's lists can ask for, in chapter order
+    for (int level = 1; level <= LevelCount(); ++level) {
+        for (const content::IniSection& section : Chapter(level).sections) {
+            if (section.name.rfind("Room.", 0) != 0)
+                continue;
+            const std::string room = section.name.substr(5);
+            const std::vector<std::string> left = content::splitList(section.get("MustNotBeItems"));
+            for (const content::IniSection& item : ReadIni(kData + "rooms/" + room + "/items.ini").sections)
+                if (std::find(left.begin(), left.end(), item.name) == left.end())
+                    listed.push_back({level, room, item.name, std::atoi(item.get("Clue", "0").c_str()) != 0});
+        }
+    }
+    std::map<std::string, int> clueChapter; // sketch.mark: the first chapter that lists its clue
+    for (const Listed& l : listed)
+        if (l.clue)
+            clueChapter.emplace(SketchOf(l.room) + "." + l.item, l.chapter);
+    std::vector<std::string> early;
+    for (const Listed& l : listed) {
+        GUI::Widget* sketch = window->FindChild(SketchOf(l.room), false);
+        if (!sketch || !(sketch->FindChild(l.item, false) || sketch->FindChild(l.item + "_1", false)))
+            continue;
+        const auto clue = clueChapter.find(SketchOf(l.room) + "." + l.item);
+        if (clue == clueChapter.end() || clue->second > l.chapter)
+            early.push_back("chapter " + std::to_string(l.chapter) + ": " + l.room + "." + l.item +
+                            " marks " + SketchOf(l.room) + "." + l.item +
+                            (clue == clueChapter.end() ? std::string(", which is no chapter's clue")
+                                                       : " before chapter " + std::to_string(clue->second)));
+    }
+    EXPECT_GT(listed.size(), 500u);
+    EXPECT_EQ(early, std::vector<std::string>());
 }
 
 TEST_F(ShellDataTest, TheTreePackedAsGameresPakStartsTheSameWay) {
