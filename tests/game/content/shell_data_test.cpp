@@ -926,6 +926,42 @@ std::vector<GUI::Widget*> Sketches(GUI::Widget* window) {
     return sketches;
 }
 
+// An item a chapter's list can ask for: an item of one of its rooms that the
+// chapter does not leave out.
+struct Listable {
+    int chapter;
+    std::string room, item;
+    bool clue;
+};
+
+// Every chapter's listable items, in chapter order.
+std::vector<Listable> ListableItems() {
+    std::vector<Listable> listable;
+    for (int level = 1; level <= LevelCount(); ++level) {
+        for (const content::IniSection& section : Chapter(level).sections) {
+            if (section.name.rfind("Room.", 0) != 0)
+                continue;
+            const std::string room = section.name.substr(5);
+            const std::vector<std::string> left = content::splitList(section.get("MustNotBeItems"));
+            for (const content::IniSection& item : ReadIni(kData + "rooms/" + room + "/items.ini").sections)
+                if (std::find(left.begin(), left.end(), item.name) == left.end())
+                    listable.push_back(
+                        {level, room, item.name, std::atoi(item.get("Clue", "0").c_str()) != 0});
+        }
+    }
+    return listable;
+}
+
+// The mark a found item grants on the sketch of its room: the item's name,
+// or its first numbered mark ("manifest_1"); null when the sketch has none.
+GUI::Widget* MarkOf(GUI::Widget* window, const Listable& l) {
+    GUI::Widget* sketch = window->FindChild(SketchOf(l.room), false);
+    if (!sketch)
+        return nullptr;
+    GUI::Widget* mark = sketch->FindChild(l.item, false);
+    return mark ? mark : sketch->FindChild(l.item + "_1", false);
+}
+
 // Mara's notebook: every mark on a sketch has its picture, its hit mask, its
 // large drawing and her comment; and every clue that a chapter's list can ask
 // for (its rooms' clues that the chapter does not leave out) has its mark on
@@ -958,24 +994,14 @@ TEST_F(ShellDataTest, EveryMarkOfTheNotebookIsWholeAndEveryChaptersCluesHaveThei
 
     std::vector<std::string> unmarked;
     int clues = 0;
-    for (int level = 1; level <= LevelCount(); ++level) {
-        for (const content::IniSection& section : Chapter(level).sections) {
-            if (section.name.rfind("Room.", 0) != 0)
-                continue;
-            const std::string room = section.name.substr(5);
-            const std::vector<std::string> left = content::splitList(section.get("MustNotBeItems"));
-            GUI::Widget* sketch = window->FindChild(SketchOf(room), false);
-            for (const content::IniSection& item : ReadIni(kData + "rooms/" + room + "/items.ini").sections) {
-                if (std::atoi(item.get("Clue", "0").c_str()) == 0 ||
-                    std::find(left.begin(), left.end(), item.name) != left.end())
-                    continue;
-                ++clues;
-                if (!sketch ||
-                    !(sketch->FindChild(item.name, false) || sketch->FindChild(item.name + "_1", false)))
-                    unmarked.push_back("chapter " + std::to_string(level) + ": " + room + "." + item.name +
-                                       (sketch ? "" : " (no sketch of the room)"));
-            }
-        }
+    for (const Listable& l : ListableItems()) {
+        if (!l.clue)
+            continue;
+        ++clues;
+        if (!MarkOf(window, l))
+            unmarked.push_back(
+                "chapter " + std::to_string(l.chapter) + ": " + l.room + "." + l.item +
+                (window->FindChild(SketchOf(l.room), false) ? "" : " (no sketch of the room)"));
     }
     EXPECT_GT(clues, 40);
     EXPECT_EQ(unmarked, std::vector<std::string>());
@@ -1070,31 +1096,14 @@ TEST_F(ShellDataTest, NoItemMarksTheNotebookBeforeTheChapterOfItsClue) {
     Start(kProgram);
     GUI::Widget* window = harness->Find("evidence_room");
     ASSERT_NE(window, nullptr);
-    struct Listed {
-        int chapter;
-        std::string room, item;
-        bool clue;
-    };
-    std::vector<Listed> listed; // what each chapter's lists can ask for, in chapter order
-    for (int level = 1; level <= LevelCount(); ++level) {
-        for (const content::IniSection& section : Chapter(level).sections) {
-            if (section.name.rfind("Room.", 0) != 0)
-                continue;
-            const std::string room = section.name.substr(5);
-            const std::vector<std::string> left = content::splitList(section.get("MustNotBeItems"));
-            for (const content::IniSection& item : ReadIni(kData + "rooms/" + room + "/items.ini").sections)
-                if (std::find(left.begin(), left.end(), item.name) == left.end())
-                    listed.push_back({level, room, item.name, std::atoi(item.get("Clue", "0").c_str()) != 0});
-        }
-    }
+    const std::vector<Listable> listed = ListableItems();
     std::map<std::string, int> clueChapter; // sketch.mark: the first chapter that lists its clue
-    for (const Listed& l : listed)
+    for (const Listable& l : listed)
         if (l.clue)
             clueChapter.emplace(SketchOf(l.room) + "." + l.item, l.chapter);
     std::vector<std::string> early;
-    for (const Listed& l : listed) {
-        GUI::Widget* sketch = window->FindChild(SketchOf(l.room), false);
-        if (!sketch || !(sketch->FindChild(l.item, false) || sketch->FindChild(l.item + "_1", false)))
+    for (const Listable& l : listed) {
+        if (!MarkOf(window, l))
             continue;
         const auto clue = clueChapter.find(SketchOf(l.room) + "." + l.item);
         if (clue == clueChapter.end() || clue->second > l.chapter)
