@@ -680,6 +680,33 @@ TEST_F(ShellDataTest, NoTextShowsTwoBlanksInARow) {
     EXPECT_EQ(harness->Text("n_items"), u"Items found: 0 of 36");
 }
 
+// A chapter's heading in Mara's hand keeps one gap between its words: each
+// word starts where the face draws it when it writes the whole line. Her "T"
+// swings out over the letter after it, and a word placed as if it did not
+// lay five pixels further right than the face puts it ("The  dark lamp").
+TEST_F(ShellDataTest, MarasHandKeepsOneGapBetweenTheWordsOfAHeading) {
+    Start(kProgram);
+    auto* comment = dynamic_cast<GUI::StaticText*>(harness->Find("Orlevant_comment"));
+    ASSERT_NE(comment, nullptr);
+    const aFont* font = comment->GetFont();
+    ASSERT_NE(font, nullptr);
+    for (const std::u16string text : {u"The dark lamp", u"So you found my shop"}) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        comment->SetText(text);
+        const auto& lines = comment->GetLayout();
+        ASSERT_EQ(lines.size(), 1u);
+        const auto& words = lines[0].words;
+        ASSERT_GE(words.size(), 2u);
+        // Where the face draws the second word's first letter: the extent of
+        // the line up to that letter, less the letter.
+        const size_t second = text.find(u' ') + 1;
+        float upTo = 0.0f, height = 0.0f;
+        font->getTextExtentW(text.substr(0, second + 1), upTo, height);
+        const float letter = float(font->getCharRect(text[second]).width) * comment->GetFontSize();
+        EXPECT_FLOAT_EQ(words[1].x - words[0].x, upTo - letter);
+    }
+}
+
 // Every text the layout writes fits its place: a button's words its width,
 // a text's lines its height.
 TEST_F(ShellDataTest, EveryTextOfTheLayoutFitsItsPlace) {
