@@ -5,7 +5,6 @@
 #include "mirel/gui/gui_statictext.h"
 #include "mirel/gui/gui_style.h"
 #include "mirel/gui/gui_widget.h"
-#include "mirel/input/a_inputserver.h"
 #include "mirel/locale/a_localeserver.h"
 #include "mirel/sound/a_sound.h"
 #include "mirel/util/a_optionsfile.h"
@@ -14,7 +13,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -69,11 +67,8 @@ TipManager::TipManager(GUI::Server& gui, aSoundManager* sounds, aLocaleServer* l
     m_dontShow = findIn(m_window, "dont_show");
     m_dontShowTick = findIn(m_dontShow, "dont_show_auto_check");
 
-    if (m_window) {
-        // It covers the screen to hear a click anywhere, but takes none itself.
-        m_window->SetMouseThrough(true);
+    if (m_window)
         m_connections[0] = m_window->SubscribeEvent(GUI::Widget::EventClick, &m_clickBinder);
-    }
     if (m_balloon)
         m_connections[1] = m_balloon->SubscribeEvent(GUI::Widget::EventClick, &m_clickBinder);
     if (m_close)
@@ -177,7 +172,6 @@ bool TipManager::ShowTip(int32_t x, int32_t y, const std::string& name, const st
     if (m_sound)
         m_sound->play(false);
     m_timer = 0.0f;
-    m_justShown = true;
     return true;
 }
 
@@ -190,13 +184,6 @@ void TipManager::HideTip() {
     m_currentName.clear();
 }
 
-bool TipManager::IsOnBalloon(int32_t x, int32_t y) const {
-    if (!m_current || !m_balloon || !m_balloon->IsVisible())
-        return false;
-    const int32_t left = m_balloon->GetAbsoluteX(), top = m_balloon->GetAbsoluteY();
-    return x >= left && x < left + m_balloon->GetWidth() && y >= top && y < top + m_balloon->GetHeight();
-}
-
 void TipManager::SetBalloonAlpha(float alpha) {
     if (m_balloon)
         m_balloon->SetAlpha(alpha);
@@ -206,21 +193,7 @@ void TipManager::Update(float dt) {
     if (!m_current)
         return;
     const float f = m_fadeTime;
-    // The press that opened the tip (a click on an empty container) does not
-    // close it again in the same frame.
-    const bool justShown = std::exchange(m_justShown, false);
     if (m_timer >= 0.0f) {
-        if (!justShown && m_timer >= f + m_closeAnywhereTime) {
-            // A press beside the balloon closes it on its way to what it hit.
-            const aInputServer* input = m_gui.GetInputServer();
-            int32_t x = 0, y = 0;
-            if (input)
-                input->getMousePos(x, y);
-            if (input && input->getButtonState(0) == 2 && !IsOnBalloon(x, y)) {
-                StartFadeOut();
-                return;
-            }
-        }
         SetBalloonAlpha(m_timer < f ? m_timer / f : 1.0f);
         if (m_timer < f + m_closeAnywhereTime)
             m_timer += dt;

@@ -24,8 +24,8 @@
 // A balloon fades in over FadeTime; from FadeTime + CloseAnywhereTime on a
 // click anywhere closes it ("close" closes it at any time after the first
 // frame), and it fades out over FadeTime. With a FadeTime of 0 it appears and
-// goes at once. Only the balloon takes the mouse: a click beside it goes on to
-// what lies under it (a room, a button), whether or not it closes the tip.
+// goes at once. While a balloon shows, its window holds every click: what
+// lies under it (a room, a button) takes none until the balloon is gone.
 
 #include "game/profiles/profile_record.h"
 #include "game/save/save_load.h"
@@ -71,8 +71,6 @@ public:
     bool ShowTip(int32_t x, int32_t y, const std::string& name,
                  const std::u16string& text = std::u16string());
     bool IsTipShown() const { return m_current != nullptr; }
-    // The screen point lies on the balloon of the tip on show.
-    bool IsOnBalloon(int32_t x, int32_t y) const;
     // Hides the balloon at once, without a fade.
     void HideTip();
     void Update(float dt);
@@ -129,7 +127,6 @@ private:
     Tip* m_current = nullptr;
     std::string m_currentName;
     float m_timer = 0.0f;
-    bool m_justShown = false; // shown since the last Update
 
     GUI::_memberBinder<TipManager> m_clickBinder{this, &TipManager::OnClick};
     GUI::_memberBinder<TipManager> m_dontShowBinder{this, &TipManager::OnDontShow};

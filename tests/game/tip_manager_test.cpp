@@ -241,7 +241,7 @@ TEST_F(TipTest, AfterCloseAnywhereTimeAClickAnywhereCloses) {
     Click(900, 700); // no tip: nothing happens
 }
 
-TEST_F(TipTest, OnlyTheBalloonTakesClicksTheRestGoOnToWhatLiesUnder) {
+TEST_F(TipTest, WhileTheBalloonShowsNothingUnderItTakesAClick) {
     GUI::Widget* under = W("under");
     ASSERT_NE(under, nullptr);
     int clicks = 0;
@@ -252,24 +252,23 @@ TEST_F(TipTest, OnlyTheBalloonTakesClicksTheRestGoOnToWhatLiesUnder) {
     ASSERT_TRUE(tips->ShowTip(300, 300, "hint"));
     W("game_tip")->MoveToFront(); // over "under", as a tip is over the screen
     tips->Update(0.25f);
-    // While the balloon cannot yet be closed by a click anywhere, a click
-    // beside it still reaches the widget under it, and the tip stays.
+    // Before its close-anywhere time a click beside the balloon or on it is
+    // ignored, and it does not reach the widget under the window either.
     Click(650, 520);
-    EXPECT_EQ(clicks, 1);
+    ClickBalloon();
+    EXPECT_EQ(clicks, 0);
     EXPECT_TRUE(tips->IsTipShown());
     EXPECT_FLOAT_EQ(tips->GetTimer(), 0.25f);
-    // A click on the balloon is the balloon's.
-    ClickBalloon();
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(tips->IsOnBalloon(W("balloon")->GetAbsoluteX() + 5, W("balloon")->GetAbsoluteY() + 5));
-    EXPECT_FALSE(tips->IsOnBalloon(650, 520));
-    // Once it may be closed anywhere, the click beside it closes it and counts below.
+    // After it the click beside the balloon closes it, and still goes no further.
     for (int i = 0; i < 6; ++i)
         tips->Update(0.5f);
     Click(650, 520);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 0);
     EXPECT_FLOAT_EQ(tips->GetTimer(), -0.5f);
-    EXPECT_FALSE(tips->IsOnBalloon(650, 520));
+    tips->Update(0.6f);
+    ASSERT_FALSE(tips->IsTipShown());
+    Click(650, 520); // the balloon gone, the widget under it takes its clicks
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(TipTest, WithoutFadeTimeTheBalloonComesAndGoesAtOnce) {

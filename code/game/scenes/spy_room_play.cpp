@@ -114,8 +114,8 @@ void SpyRoom::Update(float dt) {
         UpdateHover(x, y);
 
     TipManager* tips = m_app ? m_app->GetTipManager() : nullptr;
-    const bool tipShown = tips && tips->IsTipShown();
-    if (!(m_app && m_app->IsPopupActive())) {
+    const bool busy = (m_app && m_app->IsPopupActive()) || (tips && tips->IsTipShown());
+    if (!busy) {
         if (m_dragged) {
             const SpyPoint hot = m_dragged->GetHotspot(SpyObject::HOTSPOT_DRAG, false);
             m_dragged->SetPosition(float(x) - hot.x, float(y) - hot.y);
@@ -126,9 +126,7 @@ void SpyRoom::Update(float dt) {
         // A found item that waits to be counted (below, this very frame) holds
         // the clicks back: a new one would take its place and it would never count.
         const bool itemWaits = m_selectedItem >= 0;
-        // A tip takes only the clicks on its balloon; the room takes the rest.
-        const bool onTip = tipShown && tips->IsOnBalloon(x, y);
-        if (inside && input && input->getButtonState(0) == 2 && IsIdle() && !itemWaits && !onTip) {
+        if (inside && input && input->getButtonState(0) == 2 && IsIdle() && !itemWaits) {
             if (m_hinted && m_hintTimer < kHintFadeStart)
                 m_hintTimer = kHintFadeStart;
             const bool counts = OnObjectClicked(m_hovered);
@@ -165,9 +163,7 @@ void SpyRoom::Update(float dt) {
             m_missTimer = 0.0f;
         }
 
-        // One tip at a time: the stuck tip waits while another is on show.
-        if (!tipShown && (m_selectedItem >= 0 || m_itemsFound != m_itemsTotal) && m_app &&
-            m_app->GetHintsLeft() > 0) {
+        if ((m_selectedItem >= 0 || m_itemsFound != m_itemsTotal) && m_app && m_app->GetHintsLeft() > 0) {
             ms_stuckTimer += dt;
             if (ms_stuckTimer >= kStuckTime) {
                 if (GUI::Widget* hint = m_app->FindWidget("btn_hint"); hint && tips)

@@ -132,6 +132,9 @@ public:
     void OpenWaitingHelp();
     // Hides the arrow while a puzzle draws what the player holds as the pointer.
     void UpdatePointer();
+    // The game stands still under the pause's veil until a key or a click;
+    // the veil fades in from `fade` seconds on.
+    void Pause(float fade);
     void UpdateCurrentRoom();
     void UpdateLevelClock();
     void UpdateTitle();

@@ -424,21 +424,25 @@ bool GameApp::DrawClock(const GUI::EventArgs&) {
     return true;
 }
 
-bool GameApp::OnClockClick(const GUI::EventArgs&) {
-    m_pauseFade = 0.0f;
+void GameApp::Pause(float fade) {
+    m_pauseFade = fade;
     m_paused = 1;
     SetInputBlocked(true);
+    // One box at a time: a tip on show would stay beside the pause's picture.
+    if (m_tipManager)
+        m_tipManager->HideTip();
+}
+
+bool GameApp::OnClockClick(const GUI::EventArgs&) {
+    Pause(0.0f);
     return true;
 }
 
 void GameApp::onDeactivate() {
     GUI::Widget* finish = FindWidget("finalize_bonus_round");
     if (m_guiServer && m_mode != MODE_TITLE && !m_paused && !m_menuOpen && !IsScenePlaying() &&
-        !(finish && finish->IsVisible(true))) {
-        m_paused = 1;
-        SetInputBlocked(true);
-        m_pauseFade = kPauseFadeTime;
-    }
+        !(finish && finish->IsVisible(true)))
+        Pause(kPauseFadeTime);
     aApplication::onDeactivate();
 }
 

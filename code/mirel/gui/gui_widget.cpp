@@ -732,8 +732,7 @@ Widget* Widget::FindWidgetAt(int32_t x, int32_t y, bool recursive, bool skipStat
         }
         // The region is laid over the child's own rectangle, so a child cut by
         // its parent keeps its mask where it was drawn.
-        if (!child->m_mouseThrough && x >= left && x < right && y >= top && y < bottom &&
-            child->IsPointInside(x - cx, y - cy))
+        if (x >= left && x < right && y >= top && y < bottom && child->IsPointInside(x - cx, y - cy))
             return child;
         if (child->m_modal)
             return nullptr;

@@ -146,11 +146,6 @@ public:
     int32_t GetAbsoluteY() const;
     // The point is relative to the widget; a region decides where there is one.
     bool IsPointInside(int32_t x, int32_t y) const;
-    // A widget the mouse goes through: its children take the mouse where they
-    // lie, and a point of its own area that no child takes goes to what lies
-    // beneath it.
-    void SetMouseThrough(bool through) { m_mouseThrough = through; }
-    bool IsMouseThrough() const { return m_mouseThrough; }
 
     // State. Without `local` visibility, enabling and alpha count the
     // ancestors, and the font and its size come from the nearest ancestor
@@ -246,7 +241,6 @@ protected:
     bool m_riseOnClick = false;
     bool m_modal = false;
     bool m_clipByParent = true;
-    bool m_mouseThrough = false;
     bool m_multiClick = false;
     float m_multiClickTime;
     int32_t m_clickCount = 0;

@@ -173,7 +173,7 @@ TEST_F(RoomsTest, DayAndNightButtonsShowTheRoomOfTheLevel) {
     EXPECT_TRUE(harness->Find("hall_night")->IsVisible(true));
 }
 
-TEST_F(RoomsTest, AClickOnTheMapRightAfterTheGreetingCounts) {
+TEST_F(RoomsTest, WhileATipShowsItHoldsTheClicksAndAPauseHidesIt) {
     // Tips that fade in and take a click anywhere only after a while, as the
     // game's own do: the clock's tip opens as the greeting closes.
     data->WriteShell();
@@ -189,11 +189,44 @@ TEST_F(RoomsTest, AClickOnTheMapRightAfterTheGreetingCounts) {
     ASSERT_EQ(FrontBox(), "msgbox_text");
     ASSERT_TRUE(CloseBox());
     ASSERT_TRUE(IsTipShown()) << "the clock's tip";
-    // Cards, then a room: each click counts at once.
+    // Right away neither the cards' button nor the clock takes a click.
+    ASSERT_TRUE(harness->Click("btn_cardroom"));
+    ASSERT_TRUE(harness->Click("clock"));
+    EXPECT_EQ(Game().GetMode(), GameApp::MODE_MAP);
+    EXPECT_FALSE(Game().IsPaused());
+    EXPECT_TRUE(IsTipShown());
+    // Once the tip may be closed anywhere, a click closes it; the next one counts.
+    harness->RunFor(2.0f);
+    ASSERT_TRUE(harness->Click("btn_cardroom"));
+    EXPECT_EQ(Game().GetMode(), GameApp::MODE_MAP);
+    harness->RunFor(0.5f);
+    EXPECT_FALSE(IsTipShown());
     ASSERT_TRUE(harness->Click("btn_cardroom"));
     EXPECT_EQ(Game().GetCurrentRoom(), Game().GetCardRoom());
+
+    // One box at a time: a pause hides the tip on show. A press on the clock
+    // in the frame before a room's tip opens is the clock's when released.
+    CloseBox(); // no cards yet
     ASSERT_TRUE(harness->Click("btn_cardroom_b"));
-    EXPECT_EQ(Game().GetMode(), GameApp::MODE_MAP);
     ClickRoom("harbour");
-    EXPECT_EQ(Game().GetCurrentRoom(), Game().FindRoom("harbour"));
+    ASSERT_EQ(Game().GetCurrentRoom(), Game().FindRoom("harbour"));
+    GUI::Widget* clock = harness->Find("clock");
+    ASSERT_NE(clock, nullptr);
+    harness->MoveTo(clock->GetAbsoluteX() + clock->GetWidth() / 2,
+                    clock->GetAbsoluteY() + clock->GetHeight() / 2);
+    harness->Press();
+    harness->Step();
+    ASSERT_TRUE(Game().GetTipManager()->ShowTip(600, 300, "evidence_room_intro"));
+    harness->Release();
+    harness->Step();
+    EXPECT_TRUE(Game().IsPaused());
+    EXPECT_FALSE(IsTipShown()) << "not beside the pause's picture";
+    harness->ClickAt(600, 300);
+    ASSERT_FALSE(Game().IsPaused());
+    // So does the pause a lost focus brings.
+    ASSERT_TRUE(Game().GetTipManager()->ShowTip(600, 300, "evidence_room_intro"));
+    harness->Deactivate();
+    harness->Step();
+    EXPECT_TRUE(Game().IsPaused());
+    EXPECT_FALSE(IsTipShown());
 }

@@ -325,58 +325,58 @@ TEST_F(RoomPlay, EntryTipsPointAtTheNextItemAndTheStuckTipAtTheHintButton) {
     EXPECT_FALSE(TipShown());
 }
 
-TEST_F(RoomPlay, WhileATipShowsAClickBesideItCountsInTheRoom) {
+TEST_F(RoomPlay, WhileATipShowsTheRoomTakesNoClick) {
     // Tips as the game's: the balloon takes a click anywhere only after 1.8 s.
     tipTimes = "FadeTime=0.3\nCloseAnywhereTime=1.5\n";
     Begin();
+    harness->RunFor(2.0f); // the map's tip may be closed anywhere now
+    CloseAll();
+    ASSERT_FALSE(TipShown());
     GUI::Widget* button = harness->Find("harbour");
     ASSERT_NE(button, nullptr);
     harness->ClickAt(button->GetAbsoluteX() + button->GetWidth() * 3 / 4,
                      button->GetAbsoluteY() + button->GetHeight() / 2);
-    ASSERT_EQ(Game().GetCurrentRoom(), Room()) << "a click beside the map's tip";
+    ASSERT_EQ(Game().GetCurrentRoom(), Room());
     ASSERT_EQ(TipName(), "items_list");
     SpyRoom* room = Room();
     TipManager* tips = Game().GetTipManager();
 
-    // A click on the balloon where it lies over the picture is the tip's.
-    GUI::Widget* balloon = harness->Find("balloon");
-    ASSERT_NE(balloon, nullptr);
-    const int32_t bx = std::max<int32_t>(balloon->GetAbsoluteX() + 4, SpyRoom::kPlayfieldLeft + 4);
-    const int32_t by = balloon->GetAbsoluteY() + balloon->GetHeight() - 4;
-    ASSERT_TRUE(tips->IsOnBalloon(bx, by));
-    harness->ClickAt(bx, by);
-    EXPECT_EQ(room->GetMissCount(), 0) << "no miss behind the balloon";
-    EXPECT_TRUE(TipShown());
+    // Before the close-anywhere time: a click on an item of the list, one on
+    // nothing and one on the panel's clock are all the tip's, and it ignores them.
+    struct Case {
+        const char* what;
+        int32_t x, y;
+    };
+    GUI::Widget* clock = harness->Find("clock");
+    ASSERT_NE(clock, nullptr);
+    for (const Case& c : {Case{"the bottle", kBottle.ScreenX(), kBottle.ScreenY()}, Case{"nothing", 1000, 20},
+                          Case{"the clock", clock->GetAbsoluteX() + clock->GetWidth() / 2,
+                               clock->GetAbsoluteY() + clock->GetHeight() / 2}}) {
+        harness->ClickAt(c.x, c.y);
+        EXPECT_EQ(TipName(), "items_list") << c.what;
+        EXPECT_FALSE(Object("bottle")->IsVanishing()) << c.what;
+        EXPECT_EQ(room->GetMissCount(), 0) << c.what;
+        EXPECT_FALSE(Game().IsPaused()) << c.what;
+    }
+    ASSERT_LT(tips->GetTimer(), tips->GetFadeTime() + tips->GetCloseAnywhereTime());
 
-    // Beside it, once it may be closed anywhere: the click closes it and takes the bottle.
+    // After it the click on the bottle closes the tip, and only that.
     harness->RunFor(2.0f);
     ASSERT_EQ(TipName(), "items_list");
     ClickOn(kBottle);
-    EXPECT_TRUE(Object("bottle")->IsVanishing());
     EXPECT_LT(tips->GetTimer(), 0.0f) << "fading out";
-    // The anchor's own tip, 3 s after the entry, once no box is up.
-    for (int i = 0; i < 100 && TipName() != "item"; ++i) {
-        if (!Game().GetMessageBoxes().empty()) {
-            GUI::Widget* close =
-                static_cast<GUI::Widget*>(Game().GetMessageBoxes().front().box)->FindChild("close", true);
-            ASSERT_NE(close, nullptr);
-            harness->ClickAt(close->GetAbsoluteX() + 2, close->GetAbsoluteY() + 2);
-        }
-        harness->Step();
-    }
-    ASSERT_EQ(TipName(), "item");
-    ASSERT_GE(tips->GetTimer(), 0.0f);
-    ASSERT_LT(tips->GetTimer(), tips->GetFadeTime() + tips->GetCloseAnywhereTime());
-    // Its balloon hangs from the anchor's middle; above that the anchor shows.
-    const int32_t ax = kAnchor.ScreenX(), ay = kAnchor.ScreenY() - 20;
-    ASSERT_FALSE(tips->IsOnBalloon(ax, ay));
-    harness->ClickAt(ax, ay);
-    EXPECT_TRUE(Object("anchor")->IsVanishing());
+    EXPECT_FALSE(Object("bottle")->IsVanishing());
     EXPECT_EQ(room->GetMissCount(), 0);
-    harness->RunFor(1.5f);
-    EXPECT_EQ(room->GetItemsFound(), 2u);
-    EXPECT_EQ(FrontBox(), "msgbox_text");
-    EXPECT_FALSE(TipShown()) << "one box at a time: the message, not the tip under it";
+    harness->RunFor(0.5f);
+    ASSERT_NE(TipName(), "items_list");
+    // The balloon gone (and the entry tip that may follow it read), the room
+    // takes the next click.
+    harness->RunFor(3.0f);
+    CloseAll();
+    harness->RunFor(0.5f);
+    ASSERT_FALSE(TipShown());
+    ClickOn(kBottle);
+    EXPECT_TRUE(Object("bottle")->IsVanishing());
 }
 
 TEST_F(RoomPlay, AClickInTheFrameAFoundItemIsCountedLeavesItCounted) {

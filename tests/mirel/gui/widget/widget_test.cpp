@@ -317,13 +317,6 @@ TEST_F(WidgetFixture, FindWidgetAt) {
     EXPECT_EQ(root.FindWidgetAt(45, 45, true, true), &back); // hidden with its subtree
     Fill(panel, {{"Visible", "1"}});
 
-    // The mouse goes through the panel's own area, not through its child.
-    panel.SetMouseThrough(true);
-    EXPECT_EQ(root.FindWidgetAt(20, 20, true, true), &back);
-    EXPECT_EQ(root.FindWidgetAt(45, 45, true, true), &inner);
-    panel.SetMouseThrough(false);
-    EXPECT_EQ(root.FindWidgetAt(20, 20, true, true), &panel);
-
     // A modal child hides everything below it, even where it does not cover.
     Fill(panel, {{"Modal", "1"}});
     EXPECT_EQ(root.FindWidgetAt(5, 5, true, true), nullptr);
