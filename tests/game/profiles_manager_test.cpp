@@ -103,15 +103,44 @@ protected:
         return out;
     }
 
+    // A frame of the GUI and then of the manager, as in the game.
+    void Tick(float dt = 0.02f) {
+        h.Frame(dt, false);
+        if (profiles)
+            profiles->Update(dt);
+    }
+    void Wait(float seconds) {
+        for (float t = 0.0f; t < seconds; t += 0.1f)
+            Tick(0.1f);
+    }
     void Press(uint32_t key, bool shift = false) {
         if (shift)
             h.SetKey(A_KEY_LSHIFT, true);
         h.SetKey(uint8_t(key), true);
-        h.Frame(0.02f, false);
+        Tick();
         h.SetKey(uint8_t(key), false);
         if (shift)
             h.SetKey(A_KEY_LSHIFT, false);
-        h.Frame(0.02f, false);
+        Tick();
+    }
+    // Keys as a layout types them: each key with the character the window
+    // system typed for it (0: nothing, as a dead key waiting for the next).
+    struct TypedKey {
+        uint8_t code;
+        char32_t typed;
+    };
+    void TypeOn(const std::vector<TypedKey>& keys) {
+        for (const TypedKey& k : keys) {
+            const bool shift = k.typed >= U'A' && k.typed <= U'Z';
+            if (shift)
+                h.SetKey(A_KEY_LSHIFT, true);
+            h.TypeKey(k.code, k.typed);
+            Tick();
+            h.SetKey(k.code, false);
+            if (shift)
+                h.SetKey(A_KEY_LSHIFT, false);
+            Tick();
+        }
     }
     void Type(const std::string& text) {
         for (char c : text) {
@@ -648,15 +677,20 @@ TEST_F(ProfilesPasteTest, TheNameBoxTakesWhatTheFileStoresAndTheFontDrawsAndRefu
     EXPECT_TRUE(refused->IsVisible());
     Press(A_KEY_BACK);
     Type("m");
-    EXPECT_TRUE(refused->IsVisible()) << "the line stays while the dialog is open, so that it is seen";
+    EXPECT_TRUE(refused->IsVisible()) << "the line stays long enough to be read";
     EXPECT_EQ(name->GetText(), u"Zo ngstrm");
-    // A key that types nothing here shows it as well.
+    // A paste of letters the box takes and one it refuses: the line stays.
+    Wait(ProfilesManager::kRefusalReadTime);
+    Paste(u"a\u00e9");
+    Wait(ProfilesManager::kRefusalReadTime);
+    EXPECT_TRUE(refused->IsVisible());
     Press(A_KEY_ESCAPE); // first run: "Player" made
     ASSERT_TRUE(profiles->Open(false));
     Click(In("profiles_list", "new_profile"));
     EXPECT_FALSE(refused->IsVisible()) << "the dialog opens without it";
+    // A key that types nothing refuses nothing.
     Press(A_KEY_NUMPAD1);
-    EXPECT_TRUE(refused->IsVisible());
+    EXPECT_FALSE(refused->IsVisible());
     Press(A_KEY_ESCAPE);
 
     // What the box takes beyond ASCII goes into the file as code-page bytes and comes back the same.
@@ -678,27 +712,10 @@ TEST_F(ProfilesPasteTest, TheNameBoxTakesWhatTheFileStoresAndTheFontDrawsAndRefu
 // The name is what the player's keyboard layout typed: on an AZERTY layout
 // the keys at the US places of w, q and ; type z, a and m.
 TEST_F(ProfilesTest, TheNameIsWhatTheKeyboardLayoutTyped) {
-    struct Key {
-        uint8_t code;
-        char32_t typed;
-    };
-    const auto typeOn = [&](const std::vector<Key>& keys) {
-        for (const Key& k : keys) {
-            const bool shift = k.typed >= U'A' && k.typed <= U'Z';
-            if (shift)
-                h.SetKey(A_KEY_LSHIFT, true);
-            h.TypeKey(k.code, k.typed);
-            h.Frame(0.02f, false);
-            h.SetKey(k.code, false);
-            if (shift)
-                h.SetKey(A_KEY_LSHIFT, false);
-            h.Frame(0.02f, false);
-        }
-    };
     Start();
     ASSERT_TRUE(profiles->Open(true));
     GUI::Widget* refused = In("create_new_profile", "refused");
-    typeOn({{A_KEY_W, U'Z'},
+    TypeOn({{A_KEY_W, U'Z'},
             {A_KEY_O, U'o'},
             {A_KEY_E, U'e'},
             {A_KEY_SPACE, U' '},
@@ -714,7 +731,7 @@ TEST_F(ProfilesTest, TheNameIsWhatTheKeyboardLayoutTyped) {
     EXPECT_FALSE(refused->IsVisible());
     // A letter the name cannot hold, made with a dead key or typed with no
     // key of its own, is refused with the line under the box.
-    typeOn({{A_KEY_LBRACKET, 0}, {A_KEY_E, U'\u00ea'}});
+    TypeOn({{A_KEY_LBRACKET, 0}, {A_KEY_E, U'\u00ea'}});
     EXPECT_TRUE(refused->IsVisible());
     EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"Zoe Marchand");
     Press(A_KEY_RETURN);
@@ -723,9 +740,59 @@ TEST_F(ProfilesTest, TheNameIsWhatTheKeyboardLayoutTyped) {
     Click(In("profiles_list", "new_profile"));
     EXPECT_FALSE(refused->IsVisible());
     h.window->typeText(U"\u00eb");
-    h.Frame(0.02f, false);
+    Tick();
     EXPECT_TRUE(refused->IsVisible());
     EXPECT_EQ(In("create_new_profile", "name")->GetText(), u"");
+}
+
+// The line under the name box tells of a character the box refused, and of
+// nothing else: on a French layout the dead key "^" types nothing until the
+// next key ("^" and space type "^"), and "\u00e9" (the key of 2), which this
+// box cannot hold, is refused. The line stays up to be read and goes once
+// the box takes a character.
+TEST_F(ProfilesTest, TheRefusalLineTellsOfARefusedCharacterUntilReadAndATakenOneFollows) {
+    Start();
+    ASSERT_TRUE(profiles->Open(true));
+    GUI::Widget* refused = In("create_new_profile", "refused");
+    GUI::Widget* name = In("create_new_profile", "name");
+    TypeOn({{A_KEY_LBRACKET, 0}});
+    EXPECT_FALSE(refused->IsVisible()) << "a dead key waits for the next key";
+    TypeOn({{A_KEY_SPACE, U'^'}, {A_KEY_Q, U'a'}});
+    EXPECT_EQ(name->GetText(), u"^a");
+    EXPECT_FALSE(refused->IsVisible());
+
+    TypeOn({{A_KEY_2, U'\u00e9'}});
+    EXPECT_TRUE(refused->IsVisible());
+    EXPECT_EQ(name->GetText(), u"^a");
+    // Letters typed at once after it leave it up until it has been read...
+    TypeOn({{A_KEY_M, U'b'}, {A_KEY_N, U'n'}});
+    EXPECT_TRUE(refused->IsVisible());
+    Wait(ProfilesManager::kRefusalReadTime - 0.3f);
+    EXPECT_TRUE(refused->IsVisible());
+    // ...and then it goes.
+    Wait(0.4f);
+    EXPECT_FALSE(refused->IsVisible());
+
+    // Without a letter taken after it, it stays however long.
+    TypeOn({{A_KEY_2, U'\u00e9'}, {A_KEY_LBRACKET, 0}});
+    Wait(5.0f);
+    EXPECT_TRUE(refused->IsVisible());
+    Press(A_KEY_BACK); // a key that edits but types nothing
+    Press(A_KEY_LEFT);
+    EXPECT_TRUE(refused->IsVisible());
+    // An input method's text counts as typed.
+    h.window->typeText(U"z");
+    Tick();
+    EXPECT_FALSE(refused->IsVisible()) << "read long since: it goes with the letter";
+    EXPECT_EQ(name->GetText(), u"^azb");
+
+    // Closed and opened again, the dialog starts without it.
+    TypeOn({{A_KEY_2, U'\u00e9'}});
+    EXPECT_TRUE(refused->IsVisible());
+    Press(A_KEY_RETURN);
+    ASSERT_TRUE(profiles->Open(false));
+    Click(In("profiles_list", "new_profile"));
+    EXPECT_FALSE(refused->IsVisible());
 }
 
 } // namespace

@@ -104,25 +104,6 @@ std::u16string nameCharacters(std::vector<const aFont*> fonts) {
     return chars;
 }
 
-// Keys the name box or its dialog acts on, keys that only change others, and
-// the key of the screenshot, which is no try at a letter.
-bool isNameBoxKey(uint32_t key) {
-    switch (key) {
-    case ProfilesManager::KEY_ENTER:
-    case ProfilesManager::KEY_ESCAPE:
-    case GUI::Editbox::KEY_BACKSPACE:
-    case GUI::Editbox::KEY_DELETE:
-    case GUI::Editbox::KEY_HOME:
-    case GUI::Editbox::KEY_END:
-    case GUI::Editbox::KEY_LEFT:
-    case GUI::Editbox::KEY_RIGHT:
-    case A_KEY_SYSRQ: // the screenshot's key
-        return true;
-    default:
-        return GUI::IsModifierOrLockKey(key);
-    }
-}
-
 void writeSettings(SaveWriter& writer, const ProfileRecord& record) {
     writer.WriteString(record.name);
     writer.WriteF32(record.soundVolume);
@@ -411,6 +392,11 @@ bool ProfilesManager::OnDialogButton(const GUI::EventArgs& args) {
 bool ProfilesManager::OnNameChanged(const GUI::EventArgs&) {
     if (m_okButton && m_nameEditbox)
         m_okButton->SetEnabled(hasNonBlank(m_nameEditbox->GetText()));
+    // A name that grew took a character (typed, pasted or from an input method).
+    const size_t length = m_nameEditbox ? m_nameEditbox->GetText().size() : 0;
+    if (length > m_nameLength)
+        m_tookThisKey = true;
+    m_nameLength = length;
     return true;
 }
 
@@ -418,14 +404,14 @@ bool ProfilesManager::OnNameKey(const GUI::EventArgs& args) {
     const auto* e = dynamic_cast<const GUI::KeybEventArgs*>(&args);
     if (!e)
         return true;
-    // The box has handled the key. One that typed nothing and is none of the
-    // keys the box or the dialog act on (nor a shortcut) is refused as well.
-    // The line stays while the dialog is open: a typist's next letter comes
-    // a tenth of a second later, too soon for a line that went with it.
-    const bool typedNothing =
-        e->character == 0 && !isNameBoxKey(e->key) && (e->modifiers & (GUI::MOD_CTRL | GUI::MOD_ALT)) == 0;
-    if (m_refusedThisKey || typedNothing)
-        ShowRefusal(true);
+    // The box has handled the key (or the text an input method typed): the
+    // refusal line goes once a key has given the box a character and none
+    // it refused, when the line has been up long enough to be read.
+    if (m_tookThisKey && !m_refusedThisKey) {
+        m_refusalGoes = true;
+        UpdateRefusal(0.0f);
+    }
+    m_tookThisKey = false;
     m_refusedThisKey = false;
     HandleNameKey(e->key);
     return true;
@@ -438,8 +424,18 @@ bool ProfilesManager::OnNameRefused(const GUI::EventArgs&) {
 }
 
 void ProfilesManager::ShowRefusal(bool shown) {
+    m_refusalShownFor = 0.0f;
+    m_refusalGoes = false;
     if (m_refusal)
         m_refusal->SetVisible(shown);
+}
+
+void ProfilesManager::UpdateRefusal(float dt) {
+    if (!m_refusal || !m_refusal->IsVisible())
+        return;
+    m_refusalShownFor += dt;
+    if (m_refusalGoes && m_refusalShownFor >= kRefusalReadTime)
+        ShowRefusal(false);
 }
 
 void ProfilesManager::HandleNameKey(uint32_t key) {

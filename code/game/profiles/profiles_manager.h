@@ -14,8 +14,9 @@
 //     there are as many profiles at most as lines);
 //   "create_new_profile": "btn_ok" (Tag > 0), "btn_cancel" (Tag 0), "name"
 //     (the edit box; names are capped at kMaxNameLength bytes), "refused"
-//     (shown after a key or a pasted letter the box did not take, until the
-//     dialog closes);
+//     (shown when the box refuses a typed or pasted character; it goes once
+//     the box takes a character, but not before it has been up for
+//     kRefusalReadTime seconds);
 //   "confirm_profile_delete": "btn_yes" (Tag not 0), "btn_no" (Tag 0), "name"
 //     (a text showing the name).
 // A missing widget is logged and its part of the dialogs does nothing.
@@ -47,6 +48,8 @@ public:
     // Bytes of a profile name, so that its save file's name stays a valid
     // file name (up to eight characters per byte).
     static constexpr size_t kMaxNameLength = 24;
+    // Seconds the refusal line stays up at least, to be read.
+    static constexpr float kRefusalReadTime = 2.0f;
     // Key codes of the name box.
     static constexpr uint32_t KEY_ESCAPE = 1;
     static constexpr uint32_t KEY_ENTER = 28;
@@ -94,6 +97,8 @@ public:
     uint32_t GetSelected() const { return m_selected; }
     uint32_t GetMode() const { return m_mode; }
     bool IsDialogOpen() const { return m_mode != MODE_IDLE; }
+    // The frame's time: the refusal line goes when it has been read.
+    void Update(float dt) { UpdateRefusal(dt); }
     size_t GetLineCount() const { return m_lines.size(); }
 
 private:
@@ -110,6 +115,7 @@ private:
     bool OnNameKey(const GUI::EventArgs& args);
     bool OnNameRefused(const GUI::EventArgs& args);
     void ShowRefusal(bool shown);
+    void UpdateRefusal(float dt);
     bool OnDeleteAnswer(const GUI::EventArgs& args);
 
     ProfileRecord& m_settings;
@@ -131,8 +137,12 @@ private:
     float m_confirmNameSize = 0.0f; // the font size the layout gives the name in the question
     std::u16string m_nameCharacters;
     bool m_refusedThisKey = false; // the box refused a character during the key being handled
-    bool m_recordTaken = false;    // the last load took a whole "<profiles>" record
-    bool m_keepFile = false; // the file lies there refused and could not be kept aside: never written over
+    bool m_tookThisKey = false;    // the box took a character during the key being handled
+    size_t m_nameLength = 0;       // of the name in the box, to tell a character taken
+    float m_refusalShownFor = 0.0f;
+    bool m_refusalGoes = false; // a character was taken since the refusal: the line goes once read
+    bool m_recordTaken = false; // the last load took a whole "<profiles>" record
+    bool m_keepFile = false;    // the file lies there refused and could not be kept aside: never written over
     std::vector<ProfileRecord> m_records;
     std::vector<GUI::Widget*> m_lines;
     uint32_t m_selected = kNone;

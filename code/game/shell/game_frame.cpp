@@ -104,6 +104,7 @@ int GameApp::update() {
         m_titleIntroPending = 0;
     if (!m_titleIntroPending && m_guiServer)
         m_guiServer->Update(dt);
+    m_profiles.Update(dt);
 
     if (m_paused) {
         bool resume = m_inputServer && m_inputServer->anyKeyPressed();

@@ -165,6 +165,9 @@ private:
     char32_t m_keyCharacter[256] = {};
     bool m_keyTyped[256] = {};
     bool m_keyDown[256] = {};
+    // Text typed with no key of its own while a mouse button was held, typed
+    // once it is let go, as a key held through the button is reported then.
+    std::vector<char32_t> m_heldText;
     float m_autoRepeatTimer = 0.0f;
     int32_t m_autoRepeatKey = -1;
     bool m_autoRepeatStarted = false;

@@ -44,6 +44,7 @@ void Server::ResetInputState() {
     m_autoRepeatKey = -1;
     m_autoRepeatStarted = false;
     m_autoRepeatTimer = 0.0f;
+    m_heldText.clear();
 }
 
 uint32_t Server::GetModifiers() const {
@@ -160,8 +161,16 @@ void Server::UpdateKeys() {
             ReleaseKey(key, m_modifiers);
     }
     // While a mouse button is held a newly pressed key is not recorded at
-    // all; what it typed is, for when it is reported as held later.
+    // all; what it typed is, for when it is reported as held later. Text
+    // with no key of its own is held back as well, and typed once the
+    // button is let go, before the presses that follow it.
     const bool buttonHeld = m_pressedButton != NO_BUTTON;
+    if (!buttonHeld && !m_heldText.empty()) {
+        std::vector<char32_t> text;
+        text.swap(m_heldText);
+        for (char32_t character : text)
+            TypeWithoutKey(character, m_modifiers);
+    }
 
     // The keys that went down since the last frame, in the order they went
     // down and with the shift, ctrl and alt of that moment, so that letters
@@ -180,7 +189,9 @@ void Server::UpdateKeys() {
         if (press.modifiers & A_KEYMOD_ALT)
             modifiers |= MOD_ALT;
         if (key == 0) {
-            if (press.character)
+            if (press.character && buttonHeld && m_heldText.size() < A_MAX_KEY_PRESSES)
+                m_heldText.push_back(press.character);
+            else if (press.character && !buttonHeld)
                 TypeWithoutKey(press.character, m_modifiers);
             continue;
         }

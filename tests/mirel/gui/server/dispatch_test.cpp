@@ -283,6 +283,23 @@ TEST_F(DispatchTest, KeysPressedWhileAButtonIsHeldArriveWithTheRelease) {
     h.Frame();
     EXPECT_EQ(Take(),
               (Lines{"edit:MouseUp0", "edit:Click", "edit:KeyDown" + std::to_string(A_KEY_B) + "/98"}));
+
+    // Text an input method types while a button is held waits for its
+    // release as a key does, and comes before the keys pressed after it.
+    h.SetKey(A_KEY_B, false);
+    h.Frame();
+    h.SetButton(0, true);
+    h.Frame();
+    Take();
+    h.window->typeText(U"\u00eb\u4e00");
+    h.Frame();
+    h.Frame();
+    EXPECT_EQ(Take(), Lines{});
+    h.SetButton(0, false);
+    h.SetKey(A_KEY_C, true);
+    h.Frame();
+    EXPECT_EQ(Take(), (Lines{"edit:MouseUp0", "edit:Click", "edit:KeyDown0/235", "edit:KeyDown0/19968",
+                             "edit:KeyDown" + std::to_string(A_KEY_C) + "/99"}));
 }
 
 TEST_F(DispatchTest, HandlersMayDestroyWidgets) {
