@@ -153,6 +153,10 @@ public:
     void LoadLevel(bool keepSaving, bool playStartScene, const std::string& sceneName);
     void ResetRoomButtons();
     void UnhideRooms();
+    // Once the level's goal is reached, the hidden rooms that wait open: on
+    // the map, with the message and the level's unhide scene. False when
+    // there is none to open.
+    bool OpenHiddenRoomsAtGoal();
     // The level is done: the next one, or the end of the game.
     void EndLevel();
     // The time ran out: the level again, without its start scene.

@@ -134,17 +134,22 @@ void GameApp::ShowMap() {
         return;
     }
     LeaveCurrentRoom(m_soundRoomExit);
-    if (IsLevelGoalReached() && m_hiddenRoomsPending) {
-        UnhideRooms();
-        ShowMessageBox("msgbox_text", ACTION_NONE, "new_rooms_available", nullptr, nullptr);
-        if (!m_unhideScene.empty())
-            PlayScene(m_unhideScene, true);
-    }
+    OpenHiddenRoomsAtGoal();
     UpdateProgressCounters();
     SaveGame();
     setVisible(m_gameMap, true);
     setVisible(m_infoMap, true);
     m_mode = MODE_MAP;
+}
+
+bool GameApp::OpenHiddenRoomsAtGoal() {
+    if (!IsLevelGoalReached() || !m_hiddenRoomsPending)
+        return false;
+    UnhideRooms();
+    ShowMessageBox("msgbox_text", ACTION_NONE, "new_rooms_available", nullptr, nullptr);
+    if (!m_unhideScene.empty())
+        PlayScene(m_unhideScene, true);
+    return true;
 }
 
 void GameApp::ResetRoomButtons() {

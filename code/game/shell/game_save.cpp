@@ -178,7 +178,12 @@ void GameApp::LoadGame() {
     }
     m_currentRoom = nullptr;
     m_mode = MODE_MAP;
-    if (IsLevelGoalReached() && m_bonusRoom) {
+    // A game saved at the goal goes on where the map would have led: the
+    // hidden rooms that wait open first, else the bonus room.
+    if (OpenHiddenRoomsAtGoal()) {
+        UpdateProgressCounters();
+        SaveGame();
+    } else if (IsLevelGoalReached() && m_bonusRoom) {
         m_timeLeft = m_timeAtGoal;
         m_bonusRoom->SetShowTitle(false);
         GotoRoom(m_bonusRoom->GetName());
