@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SpyObject;
@@ -20,7 +21,10 @@ struct SpyMessage {
 };
 
 struct SpyItem {
-    std::string name;
+    explicit SpyItem(std::string itemName = std::string()) : name(std::move(itemName)) {}
+
+    // Given when the item is made and kept: a list's name index holds.
+    const std::string name;
     std::vector<SpyObject*> objects;    // "Object", in order
     std::vector<SpyObject*> containers; // "Container", one per object; null for "<none>"
     int32_t difficulty = 1;             // "DiffLevel", 0..2
@@ -40,8 +44,9 @@ struct SpyItem {
 };
 
 // A room's list of items with the first place of each name (any letter case).
-// The list is only ever replaced whole, and its index with it; an item's name
-// stays what it was when the list was given.
+// The list is only ever replaced whole, and its index with it; its items may
+// change but not their names, which stay what they were when the list was
+// given.
 class SpyItemList {
 public:
     void Assign(std::vector<SpyItem> items) {

@@ -91,8 +91,7 @@ const std::u16string* SpyRoom::FindText(const std::string& key) const {
 }
 
 SpyItem SpyRoom::ReadItem(const aOptionsFile& items, const std::string& section, int32_t index) {
-    SpyItem item;
-    item.name = section;
+    SpyItem item(section);
     item.markIndex = index;
 
     std::vector<std::string> names;

@@ -35,8 +35,7 @@ public:
         SpyRoom::LoadResources(level);
         std::vector<SpyItem> list;
         for (int i = 0; i < items; ++i) {
-            SpyItem item;
-            item.name = (i < clues ? "clue" : "item") + std::to_string(i);
+            SpyItem item((i < clues ? "clue" : "item") + std::to_string(i));
             item.clue = i < clues;
             item.remaining = 1;
             list.push_back(item);

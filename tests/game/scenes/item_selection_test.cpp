@@ -21,8 +21,7 @@ namespace {
 class Pool {
 public:
     SpyItem& Add(const std::string& name, int level, const std::string& objects = std::string()) {
-        SpyItem item;
-        item.name = name;
+        SpyItem item(name);
         item.difficulty = level;
         size_t start = 0;
         const std::string list = objects.empty() ? name : objects;
