@@ -1,12 +1,14 @@
 #include "game/scenes/spy_item_selection.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
 
 constexpr int kBuckets = 7;
 constexpr int kMustBeBucket = 6;
+constexpr size_t kNone = SIZE_MAX;
 
 // A bucket of candidates in candidate order, from which drawn ones and the
 // ones sharing an object with them leave: a Fenwick tree over the places
@@ -28,7 +30,8 @@ public:
     size_t Size() const { return m_members.size(); }
     size_t Count() const { return m_count; }
     bool Empty() const { return m_count == 0; }
-    // The n-th member still in (from 0); n below Count().
+    // The n-th member still in (from 0); n below Count(). kNone when the
+    // tree has no such member.
     size_t Nth(size_t n) const {
         size_t place = 0;
         size_t step = 1;
@@ -40,7 +43,7 @@ public:
                 n -= m_tree[place];
             }
         }
-        return m_members[place];
+        return place < m_members.size() ? m_members[place] : kNone;
     }
     // The member at a place (from 0) leaves.
     void Remove(size_t place) {
@@ -117,6 +120,11 @@ SpySelection SelectSpyItems(const std::vector<SpyCandidate>& candidates, const i
         if (!bucket.Empty()) {
             const size_t pick = size_t(unsigned(random())) % bucket.Count();
             const size_t index = bucket.Nth(pick);
+            // Each draw takes the drawn candidate out of every bucket, so the
+            // draw ends after as many draws as there are candidates. One that
+            // is already out (a bucket out of step) ends it at once.
+            if (index >= candidates.size() || !in[index])
+                break;
             const SpyCandidate& c = candidates[index];
             const SpyItem& item = *c.item;
             const int counted = item.remaining;
