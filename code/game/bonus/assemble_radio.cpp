@@ -144,7 +144,7 @@ void AssembleRadio::DrawLayer(const Layer& layer, int32_t x, int32_t y) const {
     layer.image->drawAt(float(x), float(y), (bonusvalues::AlphaByte(layer.alpha) << 24) | 0xFFFFFFu);
 }
 
-void AssembleRadio::Show(int32_t index, bool visible) {
+void AssembleRadio::ShowLayer(int32_t index, bool visible) {
     if (Layer* layer = At(index))
         layer->visible = visible;
 }
@@ -153,9 +153,9 @@ void AssembleRadio::DropHeld() {
     if (m_dragged < 0)
         return;
     Part& part = m_parts[size_t(m_dragged)];
-    Show(part.held, false);
-    Show(part.loose, true);
-    Show(part.glow, true);
+    ShowLayer(part.held, false);
+    ShowLayer(part.loose, true);
+    ShowLayer(part.glow, true);
     At(part.glow)->alpha = 0.0f;
     m_dragged = -1;
 }
@@ -203,9 +203,9 @@ void AssembleRadio::Update(float dt) {
             }
             glow.alpha = std::min(1.0f, glow.alpha + dt / kGlowTime);
             if (m_dragged < 0 && pressed) {
-                Show(part.loose, false);
-                Show(part.glow, false);
-                Show(part.held, true);
+                ShowLayer(part.loose, false);
+                ShowLayer(part.glow, false);
+                ShowLayer(part.held, true);
                 const Layer& held = m_layers[size_t(part.held)];
                 const int32_t hw = held.image ? int32_t(held.image->getWidth()) / 2 : 0;
                 const int32_t hh = held.image ? int32_t(held.image->getHeight()) / 2 : 0;
@@ -224,16 +224,16 @@ void AssembleRadio::Update(float dt) {
         part.dragX = mx - hw;
         part.dragY = my - hh;
         if (pressed) {
-            Show(part.held, false);
+            ShowLayer(part.held, false);
             if (part.required && std::abs(part.dragX - held.x) <= kPlaceDistance &&
                 std::abs(part.dragY - held.y) <= kPlaceDistance) {
                 bonusvalues::Play(m_soundLock);
                 part.placed = true;
-                Show(part.installed, true);
+                ShowLayer(part.installed, true);
             } else {
                 bonusvalues::Play(m_soundPlaceBack);
-                Show(part.loose, true);
-                Show(part.glow, true);
+                ShowLayer(part.loose, true);
+                ShowLayer(part.glow, true);
                 m_layers[size_t(part.glow)].alpha = 0.0f;
             }
             m_dragged = -1;
@@ -247,10 +247,10 @@ void AssembleRadio::Update(float dt) {
     // A part still held (one not needed) is put down before the cover closes.
     DropHeld();
     for (const Part& part : m_parts) {
-        Show(part.loose, false);
-        Show(part.glow, false);
+        ShowLayer(part.loose, false);
+        ShowLayer(part.glow, false);
     }
-    Show(m_cover, true);
+    ShowLayer(m_cover, true);
     m_coverPhase = true;
 }
 
@@ -293,7 +293,7 @@ void AssembleRadio::Solve() {
     for (Part& part : m_parts) {
         if (part.required && !part.placed) {
             part.placed = true;
-            Show(part.installed, true);
+            ShowLayer(part.installed, true);
         }
     }
 }

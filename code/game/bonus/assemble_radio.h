@@ -89,7 +89,7 @@ public:
 
 private:
     void ReadLayout();
-    void Show(int32_t layer, bool visible);
+    void ShowLayer(int32_t layer, bool visible);
     Layer* At(int32_t index) { return index >= 0 ? &m_layers[size_t(index)] : nullptr; }
     // Puts the held part back down, where it lay.
     void DropHeld();
