@@ -38,6 +38,10 @@ constexpr int kNotYouX = 707, kNotYouY = 288;       // the title's "Not you?"
 constexpr int kNewPlayerX = 422, kNewPlayerY = 501; // the list's "New"
 constexpr int kQuietX = 1000, kQuietY = 20;         // nothing there but a veil
 constexpr int kNameFieldX = 380, kNameFieldY = 371; // in the name dialog's field, left of any name
+// The red line under the field that tells of a letter refused, and the
+// field's text.
+constexpr int kRefusalX = 302, kRefusalY = 394, kRefusalWidth = 420, kRefusalHeight = 28;
+constexpr int kNameX = 362, kNameY = 354, kNameWidth = 300, kNameHeight = 34;
 
 bool WaitUntil(double seconds, const std::function<bool()>& condition) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -131,6 +135,38 @@ protected:
             << "focus on " << m_desktop.FocusWindow() << ", the game's window " << m_game->Window();
     }
 
+    // The pixels of a rectangle of the logical screen as the X server shows
+    // them now (no screenshot key: on a layout of dead keys it would end a
+    // dead key's wait).
+    std::vector<uint32_t> OnScreen(int x, int y, int width, int height) {
+        Geometry client;
+        if (!m_game->WindowGeometry(client))
+            return {};
+        const Geometry p = PictureIn(client);
+        const int sx = p.x + x * p.width / 1024, sy = p.y + y * p.height / 768;
+        return m_desktop.Pixels(sx, sy, std::max(1, width * p.width / 1024),
+                                std::max(1, height * p.height / 768));
+    }
+    // The red line under the name box is on the screen.
+    bool RefusalShown() {
+        const std::vector<uint32_t> pixels = OnScreen(kRefusalX, kRefusalY, kRefusalWidth, kRefusalHeight);
+        return std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) {
+            return ((p >> 16) & 0xFF) > 140 && ((p >> 8) & 0xFF) < 90 && (p & 0xFF) < 80;
+        });
+    }
+    // The dark pixels of the name in the box: more once a letter is drawn.
+    size_t NameInk() {
+        const std::vector<uint32_t> pixels = OnScreen(kNameX, kNameY, kNameWidth, kNameHeight);
+        return size_t(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+            return ((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
+        }));
+    }
+    // Keys, then the wait until the name in the box has grown.
+    bool KeysThatType(const std::string& keys) {
+        const size_t before = NameInk();
+        return m_game->Key(keys) && WaitUntil(kWait, [&] { return NameInk() > before; });
+    }
+
     // Clicks until the name dialog is up: its light field in the last frame.
     void OpenNameDialog(const std::vector<std::pair<int, int>>& clicks) {
         EXPECT_TRUE(m_game->ClickUntilLight(clicks, kNameFieldX, kNameFieldY, kStart)) << "no name dialog";
@@ -199,4 +235,33 @@ TEST_F(RealWindow, ANameTypedOnAFrenchLayoutIsStoredAsTyped) {
     EXPECT_TRUE(m_game->WaitForLog("Created new profile \"Zoe Marchand\"", 1, kWait)) << m_game->Log();
     EXPECT_EQ(m_game->Close(kWait), 0);
     EXPECT_EQ(StoredNames(), std::vector<std::string>{"Zoe Marchand"}) << m_game->Log();
+}
+
+// On a French layout the dead key "^" types nothing until the next key ("^"
+// and space type "^"): a name holds the "^", and the line under the box says
+// nothing. It tells of "\u00e9" (a key of its own) and of "\u0175" ("^" then
+// "w"), which the names' code page cannot store, and goes once a letter is
+// taken after it has been read.
+TEST_F(RealWindow, OnAFrenchLayoutTheRefusalLineTellsOfARefusedLetterOnly) {
+    if (m_desktop.Run("command -v setxkbmap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_EQ(m_desktop.Run("setxkbmap fr"), 0);
+    ASSERT_TRUE(m_game->Start());
+    ASSERT_TRUE(m_game->WaitForWindow(kStart)) << "no window";
+    ASSERT_TRUE(m_game->WaitForLog("GUI script 'data:gui/main.agui' parsing finished", 1, kStart));
+    OpenNameDialog({{kQuietX, kQuietY}});
+    ASSERT_TRUE(KeysThatType("Z o"));
+    // "^" then space type "^"; the line stays away.
+    ASSERT_TRUE(KeysThatType("dead_circumflex space"));
+    EXPECT_FALSE(RefusalShown()) << "\"^\" is taken";
+    ASSERT_TRUE(m_game->Key("eacute"));
+    EXPECT_TRUE(WaitUntil(kWait, [&] { return RefusalShown(); })) << "\"\u00e9\" is refused";
+    ASSERT_TRUE(KeysThatType("e"));
+    EXPECT_TRUE(WaitUntil(kWait, [&] { return !RefusalShown(); })) << "the line goes once read";
+    ASSERT_TRUE(m_game->Key("dead_circumflex w"));
+    EXPECT_TRUE(WaitUntil(kWait, [&] { return RefusalShown(); })) << "\"\u0175\" is refused";
+    ASSERT_TRUE(m_game->Key("Return"));
+    EXPECT_TRUE(m_game->WaitForLog("Created new profile \"Zo^e\"", 1, kWait)) << m_game->Log();
+    EXPECT_EQ(m_game->Close(kWait), 0);
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{"Zo^e"}) << m_game->Log();
 }
