@@ -126,6 +126,19 @@ int main(int argc, char** argv) {
             seeds.fail();
     }
     {
+        // Two profiles records: the first is read, the file kept aside whole.
+        SaveLoadSystem system(1);
+        Profiles profiles;
+        system.BeginSave(scratch + "two.dat", kSaveFormatVersion);
+        system.SaveEntity(profiles);
+        system.SaveEntity(profiles);
+        if (system.EndSave())
+            seeds.save("fuzz_profiles_file", "two-profiles-records.bin",
+                       stored(readFile(scratch + "two.dat")));
+        else
+            seeds.fail();
+    }
+    {
         ProfileRecord settings;
         ProfilesManager manager(settings);
         manager.SetStorage(scratch, scratch, "en");

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the profiles file: read by the profiles manager, then
-// written and read back, which must give the same profiles and settings; a
-// file it refuses must be kept beside the new one as it was. Must never crash
-// or hang.
+// written and read back, which must give the same profiles and settings. A
+// file it does not take whole must be kept beside the new one as it was:
+// one it refuses gives no profiles, one with more records than its profiles
+// record gives that record's. Must never crash or hang.
 
 #include "fuzz_file.h"
 
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     profiles.SetStorage(folder, folder, "en");
     profiles.LoadProfiles();
     if (::access(kept.c_str(), F_OK) == 0) {
-        if (!profiles.GetProfiles().empty() || fuzzfile::Read(kept) != written)
+        if ((!profiles.GetProfiles().empty() && profiles.GetRecordCount() < 2) ||
+            fuzzfile::Read(kept) != written)
             std::abort();
         std::remove(kept.c_str()); // the next input starts with none kept
     }
