@@ -55,7 +55,7 @@ void setStyle(GUI::Widget* widget, const char* styleName) {
 
 TipManager::TipManager(GUI::Server& gui, aSoundManager* sounds, aLocaleServer* locale,
                        ProfileRecord& settings, const std::string& tipsFile)
-    : SaveLoadEntity("<tip_manager>"), m_gui(gui), m_locale(locale), m_settings(settings) {
+    : SaveLoadEntity("<tip_manager>"), m_locale(locale), m_settings(settings) {
     GUI::Widget* root = gui.GetRootWidget();
     m_window = findIn(root, "game_tip");
     m_balloon = findIn(m_window, "balloon");

@@ -101,7 +101,6 @@ private:
     bool OnClick(const GUI::EventArgs& args);
     bool OnDontShow(const GUI::EventArgs& args);
 
-    GUI::Server& m_gui;
     aLocaleServer* m_locale;
     ProfileRecord& m_settings;
     aSound* m_sound = nullptr;
