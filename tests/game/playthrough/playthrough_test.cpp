@@ -32,7 +32,6 @@
 #include "game/scenes/cross_button.h"
 #include "game/scenes/evidence_room.h"
 #include "game/screens/scene_player.h"
-#include "game/screens/splash_manager.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
 
 #include <gtest/gtest.h>
@@ -102,14 +101,7 @@ protected:
         // MIREL_PLAYTHROUGH_SEED starts the clock elsewhere: the rooms draw other lists.
         if (const char* seed = std::getenv("MIREL_PLAYTHROUGH_SEED"))
             harness->Clock().setMillisecondBase(uint32_t(std::strtoul(seed, nullptr, 10)));
-        ASSERT_TRUE(harness->Start());
-        ASSERT_TRUE(StepUntil(
-            [&] {
-                return Game().IsResourcesLoaded() &&
-                       !(Game().GetSplashManager() && Game().GetSplashManager()->IsRunning());
-            },
-            2000));
-        harness->RunFor(TitleScreen::kIntroEnd - TitleScreen::kIntroStart);
+        ASSERT_TRUE(harness->StartToTitle());
         EXPECT_EQ(Game().GetMode(), GameApp::MODE_TITLE);
         // The first run asks for a name before the title shows.
         EXPECT_NE(harness->Visible("title_screen"), harness->Visible("create_new_profile"));

@@ -23,7 +23,6 @@
 #include "game/bonus/bonus_room.h"
 #include "game/scenes/card_room.h"
 #include "game/screens/scene_player.h"
-#include "game/screens/splash_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -124,14 +123,7 @@ protected:
         harness->Game().makeHiddenObjectRoom = [this](const std::string& name) -> Room* {
             return new WayRoom(name, Game().GetImageManager(), Game().GetSoundManager(), &Game());
         };
-        ASSERT_TRUE(harness->Start());
-        ASSERT_TRUE(StepUntil(
-            [&] {
-                return Game().IsResourcesLoaded() &&
-                       !(Game().GetSplashManager() && Game().GetSplashManager()->IsRunning());
-            },
-            2000));
-        harness->RunFor(TitleScreen::kIntroEnd - TitleScreen::kIntroStart, 0.1f);
+        ASSERT_TRUE(harness->StartToTitle(0.1f));
     }
     // Closed (the game saved as at any close) and started again; Play.
     void Restart() {
@@ -209,12 +201,7 @@ protected:
     void BeginChapter() {
         Launch();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(harness->Visible("create_new_profile"));
-        harness->TypeText("Mara");
-        ASSERT_TRUE(harness->Click("btn_ok"));
-        harness->Steps(3);
-        ASSERT_TRUE(harness->Click("btn_start"));
-        harness->Step();
+        ASSERT_TRUE(harness->NewPlayerPlays("Mara"));
         Settle();
         ASSERT_EQ(Game().GetMode(), GameApp::MODE_MAP);
         g_currentSettings.level = uint32_t(play.chapter);

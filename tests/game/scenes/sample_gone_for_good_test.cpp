@@ -7,7 +7,6 @@
 
 #include "game/bonus/bonus_room.h"
 #include "game/screens/scene_player.h"
-#include "game/screens/splash_manager.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +34,7 @@ protected:
 
     void Launch() {
         harness = std::make_unique<gametest::GameHarness>(program, root + "user/");
-        ASSERT_TRUE(harness->Start());
-        for (int i = 0; i < 2000 && !(Game().IsResourcesLoaded() &&
-                                      !(Game().GetSplashManager() && Game().GetSplashManager()->IsRunning()));
-             ++i)
-            harness->Step();
-        harness->RunFor(TitleScreen::kIntroEnd - TitleScreen::kIntroStart);
+        ASSERT_TRUE(harness->StartToTitle());
     }
     // Story scenes, boxes and tips dealt with as a player would.
     void Settle() {
@@ -143,12 +137,7 @@ protected:
 TEST_F(SampleGoneForGood, TheFirstChaptersLifebeltIsNeverDrawnOnTheSecondChaptersQuay) {
     Launch();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(harness->Visible("create_new_profile"));
-    harness->TypeText("Mara");
-    ASSERT_TRUE(harness->Click("btn_ok"));
-    harness->Steps(3);
-    ASSERT_TRUE(harness->Click("btn_start"));
-    harness->Step();
+    ASSERT_TRUE(harness->NewPlayerPlays("Mara"));
     Settle();
     ASSERT_EQ(Game().GetMode(), GameApp::MODE_MAP);
 

@@ -2,6 +2,8 @@
 
 #include "game/profiles/profile_record.h"
 #include "game/scenes/card_popup.h"
+#include "game/screens/splash_manager.h"
+#include "game/screens/title_screen.h"
 #include "mirel/gui/gui_keys.h"
 #include "mirel/gui/gui_server.h"
 #include "mirel/gui/gui_widget.h"
@@ -85,6 +87,32 @@ bool GameHarness::Start() {
         return false;
     m_started = true;
     return m_game->Start() == 0;
+}
+
+bool GameHarness::StartToTitle(float dt) {
+    if (!Start())
+        return false;
+    auto ready = [&] {
+        return m_game->IsResourcesLoaded() &&
+               !(m_game->GetSplashManager() && m_game->GetSplashManager()->IsRunning());
+    };
+    for (int i = 0; i < 2000 && !ready(); ++i)
+        Step(dt);
+    RunFor(TitleScreen::kIntroEnd - TitleScreen::kIntroStart, dt);
+    return ready();
+}
+
+bool GameHarness::NewPlayerPlays(const std::string& name) {
+    if (!Visible("create_new_profile"))
+        return false;
+    TypeText(name);
+    if (!Click("btn_ok"))
+        return false;
+    Steps(3);
+    if (!Click("btn_start"))
+        return false;
+    Step();
+    return true;
 }
 
 void GameHarness::Stop() {

@@ -72,6 +72,13 @@ public:
     // init and the start-up before the main loop. False when init answered
     // non-zero (another copy runs) or the start-up failed.
     bool Start();
+    // Start, then frames until the splash screens are over and the
+    // resources loaded, and the title's intro. False when the start failed
+    // or the title was not reached.
+    bool StartToTitle(float dt = kFrame);
+    // In the first-run dialog: the name typed and taken, then the title's
+    // Play. False when a button was not there.
+    bool NewPlayerPlays(const std::string& name);
     // shutdown (once); the destructor calls it when the test did not.
     void Stop();
     bool IsStarted() const { return m_started; }

@@ -167,6 +167,18 @@ protected:
         return m_game->Key(keys) && WaitUntil(kWait, [&] { return NameInk() > before; });
     }
 
+    // The program on a French keyboard layout, its first-run name dialog up;
+    // the test is skipped without setxkbmap.
+    void StartOnAFrenchLayout() {
+        if (m_desktop.Run("command -v setxkbmap >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "setxkbmap is not installed";
+        ASSERT_EQ(m_desktop.Run("setxkbmap fr"), 0);
+        ASSERT_TRUE(m_game->Start());
+        ASSERT_TRUE(m_game->WaitForWindow(kStart)) << "no window";
+        ASSERT_TRUE(m_game->WaitForLog("GUI script 'data:gui/main.agui' parsing finished", 1, kStart));
+        OpenNameDialog({{kQuietX, kQuietY}});
+    }
+
     // Clicks until the name dialog is up: its light field in the last frame.
     void OpenNameDialog(const std::vector<std::pair<int, int>>& clicks) {
         EXPECT_TRUE(m_game->ClickUntilLight(clicks, kNameFieldX, kNameFieldY, kStart)) << "no name dialog";
@@ -223,13 +235,9 @@ TEST_F(RealWindow, NamesTypedInAWindowAndInFullScreenAreStoredAsTyped) {
 // On a French keyboard layout the keys of a name lie elsewhere than on a US
 // one ("a" where a US "q" is): the name stored is the one typed.
 TEST_F(RealWindow, ANameTypedOnAFrenchLayoutIsStoredAsTyped) {
-    if (m_desktop.Run("command -v setxkbmap >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "setxkbmap is not installed";
-    ASSERT_EQ(m_desktop.Run("setxkbmap fr"), 0);
-    ASSERT_TRUE(m_game->Start());
-    ASSERT_TRUE(m_game->WaitForWindow(kStart)) << "no window";
-    ASSERT_TRUE(m_game->WaitForLog("GUI script 'data:gui/main.agui' parsing finished", 1, kStart));
-    OpenNameDialog({{kQuietX, kQuietY}});
+    StartOnAFrenchLayout();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     TypeName("Zoe Marchand");
     ASSERT_TRUE(m_game->Key("Return"));
     EXPECT_TRUE(m_game->WaitForLog("Created new profile \"Zoe Marchand\"", 1, kWait)) << m_game->Log();
@@ -243,13 +251,9 @@ TEST_F(RealWindow, ANameTypedOnAFrenchLayoutIsStoredAsTyped) {
 // "w"), which the names' code page cannot store, and goes once a letter is
 // taken after it has been read.
 TEST_F(RealWindow, OnAFrenchLayoutTheRefusalLineTellsOfARefusedLetterOnly) {
-    if (m_desktop.Run("command -v setxkbmap >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "setxkbmap is not installed";
-    ASSERT_EQ(m_desktop.Run("setxkbmap fr"), 0);
-    ASSERT_TRUE(m_game->Start());
-    ASSERT_TRUE(m_game->WaitForWindow(kStart)) << "no window";
-    ASSERT_TRUE(m_game->WaitForLog("GUI script 'data:gui/main.agui' parsing finished", 1, kStart));
-    OpenNameDialog({{kQuietX, kQuietY}});
+    StartOnAFrenchLayout();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     ASSERT_TRUE(KeysThatType("Z o"));
     // "^" then space type "^"; the line stays away.
     ASSERT_TRUE(KeysThatType("dead_circumflex space"));
