@@ -6,10 +6,8 @@
 #include "mirel/file/a_fileserver.h"
 #include "mirel/gfx/a_font.h"
 #include "mirel/gui/gui_editbox.h"
-#include "mirel/gui/gui_keys.h"
 #include "mirel/gui/gui_server.h"
 #include "mirel/gui/gui_widget.h"
-#include "mirel/platform/window/a_platform_input.h"
 
 #include <algorithm>
 #include <cmath>
