@@ -903,7 +903,8 @@ void drawTriangleReference(const DrawContext& dc, const aVertex* v0, const aVert
     const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
     const int64_t jy0 = std::max<int64_t>(dc.clip.y0, floorDiv(minY + 255, 256));
     const int64_t jy1 = std::min<int64_t>(dc.clip.y1 - 1, floorDiv(maxY, 256));
-    const int64_t ix0 = std::max<int64_t>(dc.clip.x0, floorDiv(minX + 255, 256));
+    const int64_t ax0 = std::max<int64_t>(0, floorDiv(minX + 255, 256));
+    const int64_t ix0 = std::max<int64_t>(dc.clip.x0, ax0);
     const int64_t ix1 = std::min<int64_t>(dc.clip.x1 - 1, floorDiv(maxX, 256));
     if (jy0 > jy1 || ix0 > ix1) {
         return;
@@ -943,22 +944,24 @@ void drawTriangleReference(const DrawContext& dc, const aVertex* v0, const aVert
 
     for (int64_t j = jy0; j <= jy1; ++j) {
         const int64_t py = j * 256;
-        int64_t lo = ix0, hi = ix1;
+        // The row's samples are walked from its first column on the device.
+        int64_t anchor = ax0, hi = ix1;
         int64_t ea[3], eb[3];
-        for (int k = 0; k < 3 && lo <= hi; ++k) {
+        for (int k = 0; k < 3 && anchor <= hi; ++k) {
             const int a = (k + 1) % 3;
             ea[k] = -256 * edy[k];
             eb[k] = edx[k] * (py - Y[a]) + edy[k] * X[a];
             // ea * i + eb >= thr
             const int64_t need = thr[k] - eb[k];
             if (ea[k] > 0) {
-                lo = std::max(lo, -floorDiv(-need, ea[k]));
+                anchor = std::max(anchor, -floorDiv(-need, ea[k]));
             } else if (ea[k] < 0) {
                 hi = std::min(hi, floorDiv(-need, -ea[k]));
             } else if (eb[k] < thr[k]) {
-                lo = hi + 1;
+                anchor = hi + 1;
             }
         }
+        const int64_t lo = std::max(anchor, ix0);
         if (lo > hi) {
             continue;
         }
@@ -974,7 +977,11 @@ void drawTriangleReference(const DrawContext& dc, const aVertex* v0, const aVert
                 vA += v[k]->v * ea[k] * inv;
                 vB += v[k]->v * eb[k] * inv;
             }
-            sampler->sampleRowReference(out, n, (uA * lo + uB) * tw, (vA * lo + vB) * th, uA * tw, vA * th);
+            sampler->sampleRowReference(
+                out, n,
+                sampler->walkFrom((uA * double(anchor) + uB) * tw, lo - anchor, aSampler::fixedStep(uA * tw)),
+                sampler->walkFrom((vA * double(anchor) + vB) * th, lo - anchor, aSampler::fixedStep(vA * th)),
+                uA * tw, vA * th);
             if (flat) {
                 constColour = v[0]->diffuse;
             }
@@ -1070,7 +1077,8 @@ void drawTriangle(const DrawContext& dc, const aVertex* v0, const aVertex* v1, c
     // floor(v / 256) is an arithmetic shift.
     const int64_t jy0 = std::max<int64_t>(dc.clip.y0, (minY + 255) >> 8);
     const int64_t jy1 = std::min<int64_t>(dc.clip.y1 - 1, maxY >> 8);
-    const int64_t ix0 = std::max<int64_t>(dc.clip.x0, (minX + 255) >> 8);
+    const int64_t ax0 = std::max<int64_t>(0, (minX + 255) >> 8);
+    const int64_t ix0 = std::max<int64_t>(dc.clip.x0, ax0);
     const int64_t ix1 = std::min<int64_t>(dc.clip.x1 - 1, maxX >> 8);
     if (jy0 > jy1 || ix0 > ix1) {
         return;
@@ -1144,16 +1152,18 @@ void drawTriangle(const DrawContext& dc, const aVertex* v0, const aVertex* v1, c
         }
     };
     for (int64_t j = jy0; j <= jy1; ++j) {
-        int64_t lo = ix0, hi = ix1;
+        // The row's walk starts at its anchor, its first column on the device.
+        int64_t anchor = ax0, hi = ix1;
         for (int k = 0; k < 3; ++k) {
             if (ea[k] > 0) {
-                lo = std::max(lo, -bound[k].q);
+                anchor = std::max(anchor, -bound[k].q);
             } else if (ea[k] < 0) {
                 hi = std::min(hi, bound[k].q);
             } else if (eb[k] < thr[k]) {
-                lo = hi + 1;
+                anchor = hi + 1;
             }
         }
+        const int64_t lo = std::max(anchor, ix0);
         if (lo <= hi) {
             const int n = int(hi - lo + 1);
             uint32_t* out = scratch.data();
@@ -1165,7 +1175,8 @@ void drawTriangle(const DrawContext& dc, const aVertex* v0, const aVertex* v1, c
                     uB += v[k]->u * eb[k] * inv;
                     vB += v[k]->v * eb[k] * inv;
                 }
-                const double tx0 = (uA * lo + uB) * tw, ty0 = (vA * lo + vB) * th;
+                const double tx0 = sampler->walkFrom((uA * double(anchor) + uB) * tw, lo - anchor, dfx);
+                const double ty0 = sampler->walkFrom((vA * double(anchor) + vB) * th, lo - anchor, dfy);
                 uint32_t* target = dc.target + size_t(j) * dc.pitch + lo;
                 if (flat && sampler->sampleBlendRow(target, n, tx0, ty0, dfx, dfy, v[0]->diffuse, dc.op)) {
                     stepRow();
@@ -1502,6 +1513,10 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
     if (bx0 > bx1 || by0 > by1) {
         return;
     }
+    // The columns of the device the quad reaches: each row's walk starts at
+    // its run within them, whatever part the viewport lets through.
+    const int64_t dx0 = std::max<int64_t>(0, int64_t(std::clamp(std::floor(minx - 0.5), -1e9, 1e9)));
+    const int64_t dx1 = std::min<int64_t>(m_width - 1, int64_t(std::clamp(std::ceil(maxx - 0.5), -1e9, 1e9)));
     const bool linear = (std::fabs(det) > 1.0 + 1e-9 ? m_magFilter : m_minFilter) == A_TEXF_LINEAR;
     aSampler sampler(*texture, src, linear);
     if (m_scratch.size() < size_t(bx1 - bx0 + 1)) {
@@ -1516,12 +1531,14 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
     // Neither turned nor sheared, every row inside the quad covers the same
     // run: worked out on the first.
     bool runKnown = false;
-    int64_t runL = 0, runR = -1;
-    // Source position of pixel i on a row: p = (i00, i10) * i + base.
+    int64_t runA = 0, runL = 0, runR = -1;
+    // Source position of pixel i on a row: p = (i00, i10) * i + base. A row
+    // is walked from its anchor a: the first column of its run on the
+    // device, which neither the viewport nor a redraw of some columns moves.
     for (int64_t j = by0; j <= by1; ++j) {
         const double qy = double(j) + 0.5 - oy;
         const double bx = i00 * (0.5 - ox) + i01 * qy, by = i10 * (0.5 - ox) + i11 * qy;
-        int64_t l = runL, r = runR;
+        int64_t a = runA, l = runL, r = runR;
         if (runKnown) {
             if (by < 0.0 || by >= h) {
                 continue;
@@ -1533,7 +1550,7 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
             };
             // Estimate the covered run from the four half-planes, then settle its
             // ends with the exact test (the run is one interval).
-            double lo = double(bx0), hi = double(bx1);
+            double lo = double(dx0), hi = double(dx1);
             auto limit = [&](double a, double b, double maxv) {
                 if (a > 0) {
                     lo = std::max(lo, std::floor(-b / a) - 1);
@@ -1558,17 +1575,22 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
             while (r >= l && !inside(r)) {
                 --r;
             }
+            a = l;
+            l = std::max(l, bx0);
+            r = std::min(r, bx1);
             if (l > r) {
                 continue;
             }
             runKnown = axis;
+            runA = a;
             runL = l;
             runR = r;
         }
         const int n = int(r - l + 1);
         prepareRow(j, l, r + 1, opaque);
         uint32_t* target = m_back.data() + size_t(j) * m_width + l;
-        const double tx0 = src.left + i00 * double(l) + bx, ty0 = src.top + i10 * double(l) + by;
+        const double tx0 = sampler.walkFrom(src.left + i00 * double(a) + bx, l - a, dfx);
+        const double ty0 = sampler.walkFrom(src.top + i10 * double(a) + by, l - a, dfy);
         if (m_reference) {
             sampler.sampleRowReference(m_scratch.data(), n, tx0, ty0, i00, i10);
             a_blendSpanReference(target, m_scratch.data(), n, colour, op);

@@ -23,6 +23,14 @@ public:
     // dty), for callers that walk many rows with one step.
     void sampleRowStepped(uint32_t* out, int n, double tx0, double ty0, int64_t dfx, int64_t dfy) const;
     static int64_t fixedStep(double d);
+    // Where a row's walk is when it has gone `steps` steps of `step` (fixed
+    // point, see fixedStep) from its anchor, at texel position `anchor`:
+    // the anchor rounded to fixed point once, then exact steps, given as the
+    // position that this sampler's methods turn back into that fixed point
+    // unchanged. A row walked from a place that no clip moves (the
+    // primitive's own left end on the row, or the device's column 0) takes
+    // each pixel's sample where drawing all of it does.
+    double walkFrom(double anchor, int64_t steps, int64_t step) const;
     // Samples a row as sampleRowStepped and blends it straight onto target
     // as a_blendSpan would (colour, op), where a fused kernel serves the
     // texture and blend; false (nothing done) otherwise. Under the normal or
