@@ -2,22 +2,18 @@
 
 #include "mirel/base/a_memory.h"
 #include "mirel/platform/graphics/a_axissampler.h"
+#include "mirel/platform/graphics/a_framecomparer.h"
 #include "mirel/platform/graphics/a_raster.h"
 #include "mirel/platform/graphics/a_sampler.h"
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 namespace {
 constexpr uint32_t kMaxSize = 8192;
-// The most draws and vertices of a frame that are kept to compare the next
-// frame with.
-constexpr size_t kMaxLoggedDraws = size_t(1) << 16;
-constexpr size_t kMaxLoggedVertices = size_t(1) << 22;
 int32_t g_createFault = A_OK;
 
 // Texture contents are numbered across all devices, so that a texture made
@@ -340,14 +336,14 @@ void aDevice::setCreateFault(int32_t code) {
 
 aDevice::aDevice(const aPresentParams& params, aPresentSink* sink)
     : m_faults(std::make_shared<aDeviceFaults>()), m_params(params), m_sink(sink),
-      m_axis(std::make_unique<aAxisSampler>()), m_self(std::make_shared<aDevice*>(this)) {
+      m_axis(std::make_unique<aAxisSampler>()), m_self(std::make_shared<aDevice*>(this)),
+      m_compare(std::make_unique<aFrameComparer>()) {
     resize(params.backBufferWidth, params.backBufferHeight);
     resetStates();
 }
 
 aDevice::~aDevice() {
     *m_self = nullptr;
-    m_holding = false;
     releaseRef(m_texture);
     releaseRef(m_stream);
     releaseRef(m_indices);
@@ -363,18 +359,15 @@ bool aDevice::resize(uint32_t w, uint32_t h) {
     m_pending.row.assign(h, 0);
     m_pending.rows = 0;
     m_backStale = false;
-    m_viewport = aViewport{0, 0, w, h, 0.0f, 1.0f};
+    m_state.viewport = aViewport{0, 0, w, h, 0.0f, 1.0f};
     return true;
 }
 
 void aDevice::resetStates() {
-    m_alphaBlend = 0;
-    m_srcBlend = A_BLEND_ONE;
-    m_destBlend = A_BLEND_ZERO;
+    m_state = aDrawState{m_state.viewport, 0, A_BLEND_ONE, A_BLEND_ZERO, A_TEXF_POINT, A_TEXF_POINT,
+                         m_state.reference};
     m_zEnable = m_params.enableAutoDepthStencil ? 1 : 0;
     m_lighting = 1;
-    m_magFilter = A_TEXF_POINT;
-    m_minFilter = A_TEXF_POINT;
     m_fvf = 0;
     releaseRef(m_texture);
     m_texture = nullptr;
@@ -400,11 +393,7 @@ int32_t aDevice::reset(const aPresentParams& params) {
     }
     m_params = params;
     // The new buffers owe nothing to the draws before.
-    m_holding = false;
-    m_log.clear();
-    m_logComplete = true;
-    m_lastComplete = false;
-    ++m_heldMark;
+    m_compare->forget();
     resize(params.backBufferWidth, params.backBufferHeight);
     resetStates();
     m_coopState = A_OK;
@@ -444,9 +433,10 @@ int32_t aDevice::clear(uint32_t flags, uint32_t colour, float) {
         return A_ERR_INVALIDCALL; // there is no depth or stencil buffer
     }
     if (flags & A_CLEAR_TARGET) {
-        DrawRecord r;
+        aDrawRecord r;
+        r.kind = aDrawRecord::Clear;
         r.colour = colour;
-        if (!hold(DrawRecord::Clear, nullptr, nullptr, 0, &r)) {
+        if (!hold(r, nullptr, nullptr, 0)) {
             clearTarget(colour);
         }
     }
@@ -454,23 +444,20 @@ int32_t aDevice::clear(uint32_t flags, uint32_t colour, float) {
 }
 
 void aDevice::clearTarget(uint32_t colour) {
-    {
-        if (m_viewport.x == 0 && m_viewport.y == 0 && m_viewport.width == m_width &&
-            m_viewport.height == m_height) {
-            m_backStale = false; // nothing of the older frame stays
-        }
-        keepBack();
-        // A clear still waiting is done first; then the rows of this one wait.
+    const aViewport& v = m_state.viewport;
+    if (v.x == 0 && v.y == 0 && v.width == m_width && v.height == m_height) {
+        m_backStale = false; // nothing of the older frame stays
+    }
+    keepBack();
+    // A clear still waiting is done first; then the rows of this one wait.
+    settleClear();
+    m_pending.colour = colour | 0xFF000000u;
+    m_pending.x0 = v.x;
+    m_pending.x1 = v.x + v.width;
+    std::fill(m_pending.row.begin() + v.y, m_pending.row.begin() + v.y + v.height, uint8_t(1));
+    m_pending.rows = v.height;
+    if (m_state.reference) {
         settleClear();
-        m_pending.colour = colour | 0xFF000000u;
-        m_pending.x0 = m_viewport.x;
-        m_pending.x1 = m_viewport.x + m_viewport.width;
-        std::fill(m_pending.row.begin() + m_viewport.y,
-                  m_pending.row.begin() + m_viewport.y + m_viewport.height, uint8_t(1));
-        m_pending.rows = m_viewport.height;
-        if (m_reference) {
-            settleClear();
-        }
     }
 }
 
@@ -502,9 +489,27 @@ int32_t aDevice::present() {
         drawHeld();
         return m_coopState == A_ERR_DEVICENOTRESET ? A_ERR_DEVICELOST : m_coopState;
     }
-    // Only the rows whose draws changed are drawn; none: the same frame.
-    const int drawn = drawChangedRows();
-    const bool repeated = drawn == 0;
+    // Only what differs from the shown frame is drawn; nothing: the same frame.
+    const aFrameComparer::Outcome outcome = m_compare->compare(m_width, m_height);
+    if (outcome == aFrameComparer::Outcome::Whole) {
+        drawHeldRecords();
+    } else if (outcome == aFrameComparer::Outcome::Bands) {
+        // The back buffer takes the shown frame (the front buffer is not
+        // shown again, so the two swap), and the held records go to the
+        // bands alone.
+        if (m_backStale) {
+            m_back.swap(m_front);
+            m_backStale = false;
+        }
+        for (const aFrameComparer::Band& b : m_compare->bands()) {
+            for (const aDrawRecord& r : m_compare->records()) {
+                if (aFrameComparer::meets(r, b)) {
+                    drawRecord(r, b.y0, b.y1, b.x0, b.x1);
+                }
+            }
+        }
+    }
+    const bool repeated = outcome == aFrameComparer::Outcome::Shown;
     if (repeated) {
         ++m_repeats;
     } else {
@@ -513,10 +518,8 @@ int32_t aDevice::present() {
         m_front.swap(m_back);
         m_backStale = true;
     }
-    std::swap(m_last, m_log);
-    m_log.clear();
-    m_lastComplete = m_logComplete;
-    startFrame();
+    const bool rowsKnown = outcome != aFrameComparer::Outcome::Whole;
+    m_compare->presented();
     ++m_presents;
     if (m_sink) {
         aFrame frame{m_front.data(),
@@ -525,8 +528,8 @@ int32_t aDevice::present() {
                      m_width,
                      &m_params,
                      repeated,
-                     drawn >= 0 ? m_changed.data() : nullptr,
-                     drawn >= 0 ? m_spans.data() : nullptr};
+                     rowsKnown ? m_compare->changedRows() : nullptr,
+                     rowsKnown ? m_compare->changedSpans() : nullptr};
         int32_t r = m_sink->present(frame);
         if (r == A_ERR_DEVICELOST) {
             m_coopState = A_ERR_DEVICELOST;
@@ -560,7 +563,7 @@ int32_t aDevice::setViewport(const aViewport& vp) {
         uint64_t(vp.y) + vp.height > m_height) {
         return A_ERR_INVALIDCALL;
     }
-    m_viewport = vp;
+    m_state.viewport = vp;
     return A_OK;
 }
 
@@ -570,19 +573,19 @@ int32_t aDevice::setRenderState(int state, uint32_t value) {
     };
     switch (state) {
     case A_RS_ALPHABLENDENABLE:
-        m_alphaBlend = value ? 1 : 0;
+        m_state.alphaBlend = value ? 1 : 0;
         return A_OK;
     case A_RS_SRCBLEND:
         if (!blendOk(value)) {
             return A_ERR_INVALIDCALL;
         }
-        m_srcBlend = value;
+        m_state.srcBlend = value;
         return A_OK;
     case A_RS_DESTBLEND:
         if (!blendOk(value)) {
             return A_ERR_INVALIDCALL;
         }
-        m_destBlend = value;
+        m_state.destBlend = value;
         return A_OK;
     case A_RS_ZENABLE:
         m_zEnable = value;
@@ -598,11 +601,11 @@ int32_t aDevice::setRenderState(int state, uint32_t value) {
 uint32_t aDevice::renderState(int state) const {
     switch (state) {
     case A_RS_ALPHABLENDENABLE:
-        return m_alphaBlend;
+        return m_state.alphaBlend;
     case A_RS_SRCBLEND:
-        return m_srcBlend;
+        return m_state.srcBlend;
     case A_RS_DESTBLEND:
-        return m_destBlend;
+        return m_state.destBlend;
     case A_RS_ZENABLE:
         return m_zEnable;
     case A_RS_LIGHTING:
@@ -617,9 +620,9 @@ int32_t aDevice::setTextureStageState(uint32_t stage, int type, uint32_t value) 
         return A_ERR_INVALIDCALL;
     }
     if (type == A_TSS_MAGFILTER) {
-        m_magFilter = value;
+        m_state.magFilter = value;
     } else if (type == A_TSS_MINFILTER) {
-        m_minFilter = value;
+        m_state.minFilter = value;
     } else {
         return A_ERR_INVALIDCALL;
     }
@@ -630,7 +633,7 @@ uint32_t aDevice::textureStageState(uint32_t stage, int type) const {
     if (stage != 0) {
         return 0;
     }
-    return type == A_TSS_MAGFILTER ? m_magFilter : type == A_TSS_MINFILTER ? m_minFilter : 0;
+    return type == A_TSS_MAGFILTER ? m_state.magFilter : type == A_TSS_MINFILTER ? m_state.minFilter : 0;
 }
 
 int32_t aDevice::setTexture(uint32_t stage, aTexture* texture) {
@@ -1223,9 +1226,10 @@ int32_t aDevice::drawVertices(int type, uint32_t count, const aVertex* const* ve
     default:
         return A_ERR_INVALIDCALL;
     }
-    DrawRecord r;
+    aDrawRecord r;
+    r.kind = aDrawRecord::Vertices;
     r.type = type;
-    if (!hold(DrawRecord::Vertices, m_texture, verts, count, &r)) {
+    if (!hold(r, m_texture, verts, count)) {
         rasterVertices(type, count, verts, m_texture);
     }
     ++m_drawCalls;
@@ -1235,16 +1239,16 @@ int32_t aDevice::drawVertices(int type, uint32_t count, const aVertex* const* ve
 void aDevice::rasterVertices(int type, uint32_t count, const aVertex* const* verts, aTexture* texture) {
     keepBack();
     settleClear();
+    const aViewport& vp = m_state.viewport;
     DrawContext dc{m_back.data(),
                    m_width,
-                   Clip{int(m_viewport.x), int(m_viewport.y), int(m_viewport.x + m_viewport.width),
-                        int(m_viewport.y + m_viewport.height)},
-                   a_blendOp(m_alphaBlend != 0, int(m_srcBlend), int(m_destBlend)),
+                   Clip{int(vp.x), int(vp.y), int(vp.x + vp.width), int(vp.y + vp.height)},
+                   a_blendOp(m_state.alphaBlend != 0, int(m_state.srcBlend), int(m_state.destBlend)),
                    texture,
-                   m_magFilter,
-                   m_minFilter,
+                   m_state.magFilter,
+                   m_state.minFilter,
                    &m_scratch};
-    auto triangle = m_reference ? drawTriangleReference : drawTriangle;
+    auto triangle = m_state.reference ? drawTriangleReference : drawTriangle;
     switch (type) {
     case A_PT_POINTLIST:
         for (uint32_t i = 0; i < count; ++i) {
@@ -1412,13 +1416,14 @@ void unclearRuns(const aClearBlocks& clear, int tx, int ty, int n, std::vector<s
 
 void aDevice::drawTexturedQuad(aTexture* texture, const aDeviceRect& src, const float m[4], float ox,
                                float oy, uint32_t colour) {
-    DrawRecord r;
+    aDrawRecord r;
+    r.kind = aDrawRecord::Quad;
     r.src = src;
     std::copy(m, m + 4, r.m);
     r.ox = ox;
     r.oy = oy;
     r.colour = colour;
-    if (!hold(DrawRecord::Quad, texture, nullptr, 0, &r)) {
+    if (!hold(r, texture, nullptr, 0)) {
         drawQuad(texture, src, m, ox, oy, colour);
     }
 }
@@ -1430,9 +1435,9 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
     if (!texture || w <= 0 || h <= 0) {
         return;
     }
-    const aBlendOp op = a_blendOp(m_alphaBlend != 0, int(m_srcBlend), int(m_destBlend));
-    const int cx0 = int(m_viewport.x), cy0 = int(m_viewport.y);
-    const int cx1 = int(m_viewport.x + m_viewport.width), cy1 = int(m_viewport.y + m_viewport.height);
+    const aBlendOp op = a_blendOp(m_state.alphaBlend != 0, int(m_state.srcBlend), int(m_state.destBlend));
+    const aViewport& vp = m_state.viewport;
+    const int cx0 = int(vp.x), cy0 = int(vp.y), cx1 = int(vp.x + vp.width), cy1 = int(vp.y + vp.height);
     const int fmt = texture->format();
     const int bpp = a_formatBytes(fmt);
 
@@ -1452,11 +1457,12 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         // without alpha through none: a copy (what the blend would give).
         const uint64_t pixels = uint64_t(n) * uint64_t(y1 - y0);
         const bool opaqueTexels = opaqueFor(*texture, pixels);
-        const bool copy = !m_reference && colour == 0xFFFFFFFFu &&
+        const bool copy = !m_state.reference && colour == 0xFFFFFFFFu &&
                           (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Opaque) && opaqueTexels;
         const bool opaque = writesOpaque(op, colour, opaqueTexels);
         // Texels of alpha 0 leave the target as it is under these blends.
-        const aClearBlocks* clear = m_reference || copy ? nullptr : clearBlocksFor(*texture, op, pixels);
+        const aClearBlocks* clear =
+            m_state.reference || copy ? nullptr : clearBlocksFor(*texture, op, pixels);
         int64_t runsBlockRow = -1; // the block row m_runs is for
         for (int64_t y = y0; y < y1; ++y) {
             prepareRow(y, x0, x1, opaque);
@@ -1482,10 +1488,10 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
             if (fmt == A_FMT_A8R8G8B8) {
                 s = reinterpret_cast<const uint32_t*>(row);
             } else {
-                (m_reference ? a_convertRowReference : a_convertRow)(m_scratch.data(), row, fmt, n);
+                (m_state.reference ? a_convertRowReference : a_convertRow)(m_scratch.data(), row, fmt, n);
                 s = m_scratch.data();
             }
-            (m_reference ? a_blendSpanReference : a_blendSpan)(target, s, n, colour, op);
+            (m_state.reference ? a_blendSpanReference : a_blendSpan)(target, s, n, colour, op);
         }
         return;
     }
@@ -1517,13 +1523,14 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
     // its run within them, whatever part the viewport lets through.
     const int64_t dx0 = std::max<int64_t>(0, int64_t(std::clamp(std::floor(minx - 0.5), -1e9, 1e9)));
     const int64_t dx1 = std::min<int64_t>(m_width - 1, int64_t(std::clamp(std::ceil(maxx - 0.5), -1e9, 1e9)));
-    const bool linear = (std::fabs(det) > 1.0 + 1e-9 ? m_magFilter : m_minFilter) == A_TEXF_LINEAR;
+    const bool linear =
+        (std::fabs(det) > 1.0 + 1e-9 ? m_state.magFilter : m_state.minFilter) == A_TEXF_LINEAR;
     aSampler sampler(*texture, src, linear);
     if (m_scratch.size() < size_t(bx1 - bx0 + 1)) {
         m_scratch.resize(size_t(bx1 - bx0 + 1));
     }
     // Neither turned nor sheared: every row samples the same columns.
-    const bool axis = !m_reference && m[1] == 0.0f && m[2] == 0.0f;
+    const bool axis = !m_state.reference && m[1] == 0.0f && m[2] == 0.0f;
     const bool opaque =
         writesOpaque(op, colour, opaqueFor(*texture, uint64_t(bx1 - bx0 + 1) * uint64_t(by1 - by0 + 1)));
     const int64_t dfx = aSampler::fixedStep(i00), dfy = aSampler::fixedStep(i10);
@@ -1591,7 +1598,7 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
         uint32_t* target = m_back.data() + size_t(j) * m_width + l;
         const double tx0 = sampler.walkFrom(src.left + i00 * double(a) + bx, l - a, dfx);
         const double ty0 = sampler.walkFrom(src.top + i10 * double(a) + by, l - a, dfy);
-        if (m_reference) {
+        if (m_state.reference) {
             sampler.sampleRowReference(m_scratch.data(), n, tx0, ty0, i00, i10);
             a_blendSpanReference(target, m_scratch.data(), n, colour, op);
             continue;
@@ -1620,466 +1627,83 @@ void aDevice::setRepeatCheck(bool on) {
     if (!on) {
         drawHeld();
     }
-    m_repeatCheck = on;
+    m_compare->setOn(on);
 }
 
-void aDevice::startFrame() {
-    m_logComplete = true;
-    m_holding = m_repeatCheck && m_lastComplete;
-    ++m_heldMark;
+uint32_t* aDevice::backBuffer() {
+    drawHeld();
+    m_compare->spoil();
+    keepBack();
+    settleClear();
+    return m_back.data();
 }
 
-bool aDevice::sameDraw(const DrawRecord& a, const DrawLog& al, const DrawRecord& b, const DrawLog& bl) {
-    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-    if (a.kind != b.kind || a.reference != b.reference || a.type != b.type || a.vx != b.vx || a.vy != b.vy ||
-        a.vw != b.vw || a.vh != b.vh || a.alphaBlend != b.alphaBlend || a.srcBlend != b.srcBlend ||
-        a.destBlend != b.destBlend || a.magFilter != b.magFilter || a.minFilter != b.minFilter ||
-        a.content != b.content || a.colour != b.colour || a.src.left != b.src.left ||
-        a.src.top != b.src.top || a.src.right != b.src.right || a.src.bottom != b.src.bottom ||
-        bits(a.ox) != bits(b.ox) || bits(a.oy) != bits(b.oy) || a.count != b.count) {
-        return false;
-    }
-    for (int i = 0; i < 4; ++i) {
-        if (bits(a.m[i]) != bits(b.m[i])) {
-            return false;
-        }
-    }
-    // aVertex is seven 32-bit fields without padding: compared as bytes.
-    return a.count == 0 || std::memcmp(al.vertices.data() + a.first, bl.vertices.data() + b.first,
-                                       sizeof(aVertex) * a.count) == 0;
-}
-
-bool aDevice::hold(DrawRecord::Kind kind, aTexture* texture, const aVertex* const* verts, uint32_t count,
-                   DrawRecord* out) {
-    if (!m_holding && (!m_logComplete || !m_repeatCheck)) {
-        // Not logged: the next frame is drawn.
-        m_logComplete = false;
-        return false;
-    }
-    if (m_log.records.size() >= kMaxLoggedDraws || m_log.vertices.size() + count > kMaxLoggedVertices) {
+bool aDevice::hold(aDrawRecord& r, aTexture* texture, const aVertex* const* verts, uint32_t count) {
+    if (m_compare->full(count)) {
         // A frame of that many draws is not kept for comparing.
         drawHeldRecords();
-        m_log.clear();
-        m_logComplete = false;
+        m_compare->spoil();
         return false;
     }
-    DrawRecord r = out ? *out : DrawRecord{};
-    r.kind = kind;
-    r.reference = m_reference;
-    r.vx = m_viewport.x;
-    r.vy = m_viewport.y;
-    r.vw = m_viewport.width;
-    r.vh = m_viewport.height;
-    r.alphaBlend = m_alphaBlend;
-    r.srcBlend = m_srcBlend;
-    r.destBlend = m_destBlend;
-    r.magFilter = m_magFilter;
-    r.minFilter = m_minFilter;
+    r.state = m_state;
     r.texture = texture;
     r.content = texture ? texture->content() : 0;
-    if (kind == DrawRecord::Clear) {
-        // A clear depends on its viewport and colour alone.
-        r.alphaBlend = r.srcBlend = r.destBlend = r.magFilter = r.minFilter = 0;
-    }
-    r.first = uint32_t(m_log.vertices.size());
-    r.count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        m_log.vertices.push_back(*verts[i]);
-    }
-    r.rows = rowsOf(r, m_log);
-    r.cols = colsOf(r, m_log);
-    m_log.records.push_back(r);
-    if (!m_holding) {
+    if (!m_compare->log(r, verts, count)) {
         return false;
     }
     if (texture) {
-        texture->m_heldMark = m_heldMark;
+        texture->m_heldMark = m_compare->mark();
     }
     return true;
 }
 
-aDevice::Rows aDevice::rowsOf(const DrawRecord& r, const DrawLog& log) {
-    return reach(r, log, false);
+void aDevice::drawHeld() const {
+    if (m_compare->holding()) {
+        const_cast<aDevice*>(this)->drawHeldRecords();
+    }
 }
 
-aDevice::Cols aDevice::colsOf(const DrawRecord& r, const DrawLog& log) {
-    const Rows across = reach(r, log, true);
-    return Cols{across.y0, across.y1};
-}
-
-aDevice::Rows aDevice::reach(const DrawRecord& r, const DrawLog& log, bool columns) {
-    const int64_t first = columns ? r.vx : r.vy;
-    const int64_t last = first + (columns ? r.vw : r.vh);
-    double lo = 0.0, hi = 0.0;
-    bool known = true;
-    const auto take = [&](double at, bool start) {
-        known = known && std::isfinite(at) && std::fabs(at) < 1e9;
-        lo = start ? at : std::min(lo, at);
-        hi = start ? at : std::max(hi, at);
-    };
-    switch (r.kind) {
-    case DrawRecord::Clear:
-        return Rows{first, last};
-    case DrawRecord::Vertices:
-        if (r.count == 0) {
-            return Rows{0, 0};
-        }
-        for (uint32_t i = 0; i < r.count; ++i) {
-            const aVertex& v = log.vertices[r.first + i];
-            take(columns ? v.x : v.y, i == 0);
-        }
-        break;
-    case DrawRecord::Quad: {
-        const double w = double(r.src.right) - r.src.left;
-        double top = 0.0, bottom = double(r.src.bottom) - r.src.top;
-        // Of a texture whose clear blocks are made, under a blend that clear
-        // texels leave the target under, only the texture rows holding a
-        // texel of alpha above 0, and half a texel more on each side than
-        // any filter reads around them.
-        const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
-        const aClearBlocks* clear =
-            !columns && r.texture && (op.kind == aBlendOp::Normal || op.kind == aBlendOp::Add)
-                ? r.texture->madeClearBlocks()
-                : nullptr;
-        if (clear && r.src.top >= 0 && r.src.bottom <= int32_t(r.texture->height()) && bottom > 0.0) {
-            int firstRow = 0, lastRow = 0;
-            if (!clear->contentRows(r.src.top, r.src.bottom, firstRow, lastRow)) {
-                return Rows{0, 0};
-            }
-            top = std::max(top, double(firstRow - r.src.top) - 1.0);
-            bottom = std::min(bottom, double(lastRow - r.src.top) + 2.0);
-        }
-        const double cx[4] = {0.0, w, 0.0, w}, cy[4] = {top, top, bottom, bottom};
-        const float* row = columns ? r.m : r.m + 2;
-        for (int k = 0; k < 4; ++k) {
-            take(double(row[0]) * cx[k] + double(row[1]) * cy[k] + (columns ? r.ox : r.oy), k == 0);
-        }
-        break;
-    }
-    }
-    if (!known) {
-        return Rows{first, last};
-    }
-    // A pixel more on each side than any draw reaches (lines and points
-    // included).
-    const int64_t a0 = std::max<int64_t>(first, int64_t(std::floor(lo)) - 2);
-    const int64_t a1 = std::min<int64_t>(last, int64_t(std::ceil(hi)) + 3);
-    return a0 < a1 ? Rows{a0, a1} : Rows{0, 0};
-}
-
-bool aDevice::mayCover(const DrawRecord& r) {
-    const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
-    const bool normal = op.kind == aBlendOp::Normal && r.colour >> 24 == 0xFF;
-    // A quad at a whole pixel, neither scaled nor turned, that writes its
-    // opaque texels as they are: its pixels are its texels.
-    return r.kind == DrawRecord::Quad && r.texture && (op.kind == aBlendOp::Opaque || normal) &&
-           r.m[0] == 1.0f && r.m[1] == 0.0f && r.m[2] == 0.0f && r.m[3] == 1.0f && r.ox == std::floor(r.ox) &&
-           r.oy == std::floor(r.oy) && std::fabs(r.ox) < 1e7f && std::fabs(r.oy) < 1e7f;
-}
-
-aDevice::Cover aDevice::coverOf(const DrawRecord& r, int64_t y0, int64_t y1) {
-    Cover c;
-    if (!mayCover(r)) {
-        return c;
-    }
-    const aBlendOp op = a_blendOp(r.alphaBlend != 0, int(r.srcBlend), int(r.destBlend));
-    const int64_t w = int64_t(r.src.right) - r.src.left, h = int64_t(r.src.bottom) - r.src.top;
-    const int64_t ox = int64_t(r.ox), oy = int64_t(r.oy);
-    // It must draw every row of the band.
-    if (w <= 0 || r.src.top < 0 || r.src.bottom > int32_t(r.texture->height()) || y0 < oy || y1 > oy + h ||
-        y0 < int64_t(r.vy) || y1 > int64_t(r.vy) + r.vh) {
-        return c;
-    }
-    int64_t prefix = w, suffix = w;
-    if (op.kind != aBlendOp::Opaque) {
-        const std::vector<uint16_t>& edges = r.texture->opaqueEdges();
-        for (int64_t y = y0; y < y1; ++y) {
-            const size_t ty = size_t(r.src.top + (y - oy));
-            prefix = std::min<int64_t>(prefix, edges[2 * ty]);
-            suffix = std::min<int64_t>(suffix, edges[2 * ty + 1]);
-        }
-        // Counted from the texture's own edges.
-        prefix = r.src.left == 0 ? prefix : 0;
-        suffix = r.src.right == int32_t(r.texture->width()) ? suffix : 0;
-    }
-    const int64_t vx0 = r.vx, vx1 = int64_t(r.vx) + r.vw;
-    c.left = Cols{std::max(ox, vx0), std::min(ox + std::min(prefix, w), vx1)};
-    c.right = Cols{std::max(ox + w - std::min(suffix, w), vx0), std::min(ox + w, vx1)};
-    return c;
-}
-
-aDevice::Cols aDevice::uncovered(Cols c, int64_t nowAfter, int64_t beforeAfter) const {
-    // A pixel that a cover drawn later (in both frames) writes over ends up
-    // as that cover and what follows it make it.
-    for (bool moved = true; moved && c.x0 < c.x1;) {
-        moved = false;
-        for (size_t o = 0; o < m_occluders.size(); ++o) {
-            const size_t j = m_occluders[o];
-            if (int64_t(j) <= nowAfter || m_partner[j] <= beforeAfter) {
-                continue;
-            }
-            for (const Cols& piece : {m_covers[o].left, m_covers[o].right}) {
-                if (piece.x0 >= piece.x1) {
-                    continue;
-                }
-                if (piece.x0 <= c.x0 && c.x0 < piece.x1) {
-                    c.x0 = piece.x1;
-                    moved = true;
-                }
-                if (piece.x0 < c.x1 && c.x1 <= piece.x1) {
-                    c.x1 = piece.x0;
-                    moved = true;
-                }
-            }
-        }
-    }
-    return c;
-}
-
-int aDevice::drawChangedRows() {
-    const std::vector<DrawRecord>& now = m_log.records;
-    const std::vector<DrawRecord>& before = m_last.records;
-    // Only a frame that begins by clearing every pixel owes nothing to the
-    // frame before it, row by row.
-    const bool fresh = !now.empty() && now[0].kind == DrawRecord::Clear && now[0].vx == 0 && now[0].vy == 0 &&
-                       now[0].vw == m_width && now[0].vh == m_height;
-    if (!m_holding || !m_lastComplete || !m_logComplete || !fresh) {
+void aDevice::textureChanging(const aTexture* texture) {
+    if (m_compare->holding() && texture->m_heldMark == m_compare->mark()) {
         drawHeldRecords();
-        return -1;
     }
-    // The draws of the two frames paired one for one, in order; with a draw
-    // more or fewer (a bird come or gone), those alike from the start, those
-    // alike from the end, and between them each draw with the next alike of
-    // the last frame's within a few.
-    m_partner.assign(now.size(), -1);
-    m_kept.assign(before.size(), 0);
-    const auto pair = [&](size_t i, size_t k) {
-        if (!sameDraw(now[i], m_log, before[k], m_last)) {
-            return false;
-        }
-        m_partner[i] = int64_t(k);
-        m_kept[k] = 1;
-        return true;
-    };
-    if (now.size() == before.size()) {
-        for (size_t i = 0; i < now.size(); ++i) {
-            pair(i, i);
-        }
-    } else {
-        const size_t shorter = std::min(now.size(), before.size());
-        size_t head = 0;
-        while (head < shorter && pair(head, head)) {
-            ++head;
-        }
-        size_t tail = 0;
-        while (head + tail < shorter && pair(now.size() - 1 - tail, before.size() - 1 - tail)) {
-            ++tail;
-        }
-        constexpr size_t kLook = 8;
-        const size_t nowEnd = now.size() - tail, beforeEnd = before.size() - tail;
-        for (size_t i = head, k = head; i < nowEnd && k < beforeEnd; ++i) {
-            for (size_t at = k; at < std::min(beforeEnd, k + kLook); ++at) {
-                if (pair(i, at)) {
-                    k = at + 1;
-                    break;
-                }
-            }
-        }
-    }
-    // A row that no draw that differs touches, in this frame or the last,
-    // sees the same draws as in the last frame: it keeps its pixels.
-    m_changed.assign(m_height, 0);
-    const auto mark = [&](const Rows& rows) {
-        std::fill(m_changed.begin() + rows.y0, m_changed.begin() + rows.y1, uint8_t(1));
-    };
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (m_partner[i] < 0) {
-            mark(now[i].rows);
-        }
-    }
-    for (size_t k = 0; k < before.size(); ++k) {
-        if (!m_kept[k]) {
-            mark(before[k].rows);
-        }
-    }
-    // In each changed row, the columns that differ: those of the draws that
-    // differ there, less what draws alike in both frames cover opaquely
-    // after them (worked out over runs of rows).
-    m_occluders.clear();
-    for (size_t i = 0; i < now.size(); ++i) {
-        if (m_partner[i] >= 0 && mayCover(now[i])) {
-            m_occluders.push_back(i);
-        }
-    }
-    m_spans.assign(m_height, aRowSpan{});
-    const auto meets = [](const Rows& rows, uint32_t y0, uint32_t y1) {
-        return rows.y0 < int64_t(y1) && rows.y1 > int64_t(y0);
-    };
-    // The runs are cut where a cover begins or ends, so that each cover
-    // holds all of a run or none of it.
-    m_cuts.assign(m_height + 1, 0);
-    for (const size_t j : m_occluders) {
-        const DrawRecord& r = now[j];
-        const int64_t top = std::max<int64_t>(int64_t(r.oy), r.vy);
-        const int64_t bottom =
-            std::min<int64_t>(int64_t(r.oy) + (r.src.bottom - r.src.top), int64_t(r.vy) + r.vh);
-        for (const int64_t y : {top, bottom}) {
-            if (y > 0 && y < int64_t(m_height)) {
-                m_cuts[size_t(y)] = 1;
-            }
-        }
-    }
-    for (uint32_t y0 = 0; y0 < m_height;) {
-        if (!m_changed[y0]) {
-            ++y0;
-            continue;
-        }
-        uint32_t y1 = y0 + 1;
-        while (y1 < m_height && m_changed[y1] && !m_cuts[y1]) {
-            ++y1;
-        }
-        m_covers.resize(m_occluders.size());
-        for (size_t o = 0; o < m_occluders.size(); ++o) {
-            m_covers[o] =
-                meets(now[m_occluders[o]].rows, y0, y1) ? coverOf(now[m_occluders[o]], y0, y1) : Cover{};
-        }
-        // Each row's columns: those of the draws that differ on it.
-        for (uint32_t y = y0; y < y1; ++y) {
-            m_spans[y] = aRowSpan{int32_t(m_width), 0};
-        }
-        const auto add = [&](const Rows& rows, const Cols& c) {
-            if (c.x0 >= c.x1) {
-                return;
-            }
-            for (int64_t y = std::max<int64_t>(rows.y0, y0); y < std::min<int64_t>(rows.y1, y1); ++y) {
-                aRowSpan& s = m_spans[size_t(y)];
-                s.x0 = int32_t(std::min<int64_t>(s.x0, std::max<int64_t>(c.x0, 0)));
-                s.x1 = int32_t(std::max<int64_t>(s.x1, std::min<int64_t>(c.x1, m_width)));
-            }
-        };
-        for (size_t i = 0; i < now.size(); ++i) {
-            if (m_partner[i] < 0 && meets(now[i].rows, y0, y1)) {
-                add(now[i].rows, uncovered(now[i].cols, int64_t(i), -1));
-            }
-        }
-        for (size_t k = 0; k < before.size(); ++k) {
-            if (!m_kept[k] && meets(before[k].rows, y0, y1)) {
-                add(before[k].rows, uncovered(before[k].cols, -1, int64_t(k)));
-            }
-        }
-        for (uint32_t y = y0; y < y1; ++y) {
-            if (m_spans[y].x0 >= m_spans[y].x1) {
-                m_changed[y] = 0; // all of it covered the same in both frames
-                m_spans[y] = aRowSpan{};
-            }
-        }
-        y0 = y1;
-    }
-    const int changed = int(std::count(m_changed.begin(), m_changed.end(), uint8_t(1)));
-    if (changed == 0) {
-        m_holding = false;
-        ++m_heldMark;
-        return 0;
-    }
-    if (uint64_t(changed) * 4 > uint64_t(m_height) * 3) {
-        drawHeldRecords();
-        return -1;
-    }
-    // The back buffer takes the shown frame (the front buffer is not shown
-    // again, so the two swap), and the draws go to the changed rows alone,
-    // within their columns.
-    if (m_backStale) {
-        m_back.swap(m_front);
-        m_backStale = false;
-    }
-    m_holding = false;
-    ++m_heldMark;
-    for (uint32_t y0 = 0; y0 < m_height;) {
-        if (!m_changed[y0]) {
-            ++y0;
-            continue;
-        }
-        // The rows are drawn in runs, each within the columns of all its
-        // rows: drawing a pixel that did not change gives it again, and a
-        // few rows drawn wider than they changed cost less than a run more
-        // (every draw that meets a run is set up again, and a scaled one
-        // works out its samples again). Rows join a run while the pixels
-        // drawn for nothing stay within kWiderRows rows of the run's width.
-        constexpr int64_t kWiderRows = 2;
-        int64_t x0 = m_spans[y0].x0, x1 = m_spans[y0].x1, changedPixels = x1 - x0;
-        uint32_t y1 = y0 + 1;
-        for (; y1 < m_height && m_changed[y1]; ++y1) {
-            const aRowSpan& s = m_spans[y1];
-            const int64_t u0 = std::min<int64_t>(x0, s.x0), u1 = std::max<int64_t>(x1, s.x1);
-            const int64_t wasted = (u1 - u0) * int64_t(y1 + 1 - y0) - (changedPixels + s.x1 - s.x0);
-            if (wasted > kWiderRows * (u1 - u0)) {
-                break;
-            }
-            x0 = u0;
-            x1 = u1;
-            changedPixels += s.x1 - s.x0;
-        }
-        for (const DrawRecord& r : now) {
-            if (meets(r.rows, y0, y1)) {
-                drawRecord(r, y0, y1, uint32_t(x0), uint32_t(x1));
-            }
-        }
-        y0 = y1;
-    }
-    return changed;
 }
 
 void aDevice::drawHeldRecords() {
-    if (!m_holding) {
+    if (!m_compare->holding()) {
         return;
     }
-    m_holding = false;
-    ++m_heldMark;
-    for (const DrawRecord& r : m_log.records) {
+    m_compare->stopHolding();
+    for (const aDrawRecord& r : m_compare->records()) {
         drawRecord(r, 0, m_height, 0, m_width);
     }
 }
 
-void aDevice::drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1, uint32_t x0, uint32_t x1) {
-    const aViewport viewport = m_viewport;
-    const uint32_t alphaBlend = m_alphaBlend, srcBlend = m_srcBlend, destBlend = m_destBlend;
-    const uint32_t magFilter = m_magFilter, minFilter = m_minFilter;
-    const bool reference = m_reference;
-    const uint32_t top = std::max(r.vy, y0), bottom = std::min(r.vy + r.vh, y1);
-    const uint32_t left = std::max(r.vx, x0), right = std::min(r.vx + r.vw, x1);
+void aDevice::drawRecord(const aDrawRecord& r, uint32_t y0, uint32_t y1, uint32_t x0, uint32_t x1) {
+    const aViewport& v = r.state.viewport;
+    const uint32_t top = std::max(v.y, y0), bottom = std::min(v.y + v.height, y1);
+    const uint32_t left = std::max(v.x, x0), right = std::min(v.x + v.width, x1);
     if (top >= bottom || left >= right) {
         return;
     }
-    m_viewport.x = left;
-    m_viewport.y = top;
-    m_viewport.width = right - left;
-    m_viewport.height = bottom - top;
-    m_alphaBlend = r.alphaBlend;
-    m_srcBlend = r.srcBlend;
-    m_destBlend = r.destBlend;
-    m_magFilter = r.magFilter;
-    m_minFilter = r.minFilter;
-    m_reference = r.reference;
+    // The record's own state within the band; the device's comes back after.
+    const aDrawState saved = m_state;
+    m_state = r.state;
+    m_state.viewport = aViewport{left, top, right - left, bottom - top, v.minZ, v.maxZ};
     switch (r.kind) {
-    case DrawRecord::Clear:
+    case aDrawRecord::Clear:
         clearTarget(r.colour);
         break;
-    case DrawRecord::Vertices:
+    case aDrawRecord::Vertices:
         m_vertexList.resize(r.count);
         for (uint32_t i = 0; i < r.count; ++i) {
-            m_vertexList[i] = &m_log.vertices[r.first + i];
+            m_vertexList[i] = m_compare->vertices() + r.first + i;
         }
         rasterVertices(r.type, r.count, m_vertexList.data(), r.texture);
         break;
-    case DrawRecord::Quad:
+    case aDrawRecord::Quad:
         drawQuad(r.texture, r.src, r.m, r.ox, r.oy, r.colour);
         break;
     }
-    m_viewport = viewport;
-    m_alphaBlend = alphaBlend;
-    m_srcBlend = srcBlend;
-    m_destBlend = destBlend;
-    m_magFilter = magFilter;
-    m_minFilter = minFilter;
-    m_reference = reference;
+    m_state = saved;
 }

@@ -135,6 +135,15 @@ struct aViewport {
     float minZ, maxZ;
 };
 
+// The device state a draw depends on besides its own arguments: the
+// viewport, the blend, the filters, and which rasterizer draws.
+struct aDrawState {
+    aViewport viewport{};
+    uint32_t alphaBlend = 0, srcBlend = A_BLEND_ONE, destBlend = A_BLEND_ZERO;
+    uint32_t magFilter = A_TEXF_POINT, minFilter = A_TEXF_POINT;
+    bool reference = false;
+};
+
 // Swap effects and presentation intervals of the present parameters.
 constexpr int A_SWAPEFFECT_DISCARD = 1;
 constexpr int A_SWAPEFFECT_FLIP = 2;
@@ -453,6 +462,8 @@ private:
 
 class aDeviceSprite;
 class aAxisSampler;
+class aFrameComparer;
+struct aDrawRecord;
 
 // ---- the device -----------------------------------------------------------
 class aDevice {
@@ -500,26 +511,19 @@ public:
     // back buffer keeps the presented frame for the next draws (as a copy
     // would). While lost: A_ERR_DEVICELOST and nothing is shown.
     //
-    // The draws of a frame that follows a presented one are held back and
-    // compared at its present with those of the frame before, one for one
-    // (the same states, vertices, colours and texture contents; with a draw
-    // more or fewer, those alike from the start, from the end and in order
-    // between). When the frame begins by clearing the whole back buffer, a
-    // row that no draw that differs touches (in either frame) keeps the
-    // pixels it has, and only the other rows are drawn, within the columns
-    // that those draws touch less what a draw alike in both frames covers
-    // opaquely after them (aFrame::changedRows, changedSpans); with none,
-    // the front buffer is shown again (aFrame::repeated). A draw touches
-    // the rows of its texels of alpha above 0 when clear ones leave the
-    // target as it is. A read of the back buffer, or a change of a texture
-    // a held draw uses, draws the held ones first, so every frame and every
-    // read is what drawing each call at once gives.
+    // A frame drawn as the one before it is not drawn again: its draws are
+    // held back, and at the present only what differs from the shown frame
+    // is drawn (see aFrameComparer for what counts as alike and which rows
+    // are kept); aFrame::repeated, changedRows and changedSpans tell the sink.
+    // A read of the back buffer, or a change of a texture a held draw uses,
+    // draws the held ones first, so every frame and every read is what
+    // drawing each call at once gives.
     int32_t present();
 
     // The viewport clips every draw and clear. It must lie inside the back
     // buffer (A_ERR_INVALIDCALL otherwise; the old one stays).
     int32_t setViewport(const aViewport& viewport);
-    aViewport viewport() const { return m_viewport; }
+    aViewport viewport() const { return m_state.viewport; }
 
     // Render states: A_RS_ALPHABLENDENABLE (0/1), A_RS_SRCBLEND, A_RS_DESTBLEND
     // (A_BLEND_*); A_RS_ZENABLE and A_RS_LIGHTING are stored and ignored. An
@@ -575,13 +579,7 @@ public:
         return m_back.data();
     }
     // Writes through the pointer are no draws: the next frame is drawn.
-    uint32_t* backBuffer() {
-        drawHeld();
-        m_logComplete = false;
-        keepBack();
-        settleClear();
-        return m_back.data();
-    }
+    uint32_t* backBuffer();
     uint32_t backPixel(uint32_t x, uint32_t y) const {
         drawHeld();
         keepBack();
@@ -599,7 +597,7 @@ public:
 
     // Draws through the plain one-pixel-at-a-time paths, the reference that
     // the fast paths must match pixel for pixel (tests). Off by default.
-    void setReferenceRaster(bool on) { m_reference = on; }
+    void setReferenceRaster(bool on) { m_state.reference = on; }
 
     // Whether a frame drawn as the one before it is shown again without
     // drawing (see present). On by default; off, every draw is done at once
@@ -622,91 +620,15 @@ public:
 private:
     friend class aTexture;
     aDevice(const aPresentParams& params, aPresentSink* sink);
-    // The rows a record may write, [y0, y1) (empty: y0 == y1).
-    struct Rows {
-        int64_t y0, y1;
-    };
-    // The columns a record may write, [x0, x1).
-    struct Cols {
-        int64_t x0, x1;
-    };
-    // One draw call with every state it depends on.
-    struct DrawRecord {
-        enum Kind : uint8_t { Clear, Vertices, Quad };
-        Kind kind = Clear;
-        bool reference = false;
-        int type = 0;                            // the primitive type (Vertices)
-        uint32_t vx = 0, vy = 0, vw = 0, vh = 0; // the viewport
-        uint32_t alphaBlend = 0, srcBlend = 0, destBlend = 0, magFilter = 0, minFilter = 0;
-        aTexture* texture = nullptr; // for drawing a held record
-        uint64_t content = 0;        // the texture's content (0: none)
-        uint32_t colour = 0;
-        aDeviceRect src{};
-        float m[4] = {}, ox = 0.0f, oy = 0.0f;
-        uint32_t first = 0, count = 0; // the vertices (Vertices)
-        Rows rows{0, 0};               // the rows it may write (see rowsOf)
-        Cols cols{0, 0};               // the columns it may write (see colsOf)
-    };
-    // The draws since a present.
-    struct DrawLog {
-        std::vector<DrawRecord> records;
-        std::vector<aVertex> vertices;
-        void clear() {
-            records.clear();
-            vertices.clear();
-        }
-    };
-    static bool sameDraw(const DrawRecord& a, const DrawLog& al, const DrawRecord& b, const DrawLog& bl);
-    // Logs a draw made with the current states; true when it is held back
-    // (every draw of the frame so far matches the last frame's).
-    bool hold(DrawRecord::Kind kind, aTexture* texture, const aVertex* const* verts, uint32_t count,
-              DrawRecord* out = nullptr);
+    // Logs a draw made with the current states (r holds its own arguments);
+    // true when it is held back.
+    bool hold(aDrawRecord& r, aTexture* texture, const aVertex* const* verts, uint32_t count);
     // Draws the held records, and every later draw of the frame at once.
-    void drawHeld() const {
-        if (m_holding) {
-            const_cast<aDevice*>(this)->drawHeldRecords();
-        }
-    }
+    void drawHeld() const;
     void drawHeldRecords();
     // Draws a record within rows [y0, y1), columns [x0, x1) (and its viewport).
-    void drawRecord(const DrawRecord& r, uint32_t y0, uint32_t y1, uint32_t x0, uint32_t x1);
-    // The rows a record may write, worked out as it is logged: those its
-    // vertices or quad reach, and of a quad that clear texels leave the
-    // target under, only those reached by the texture rows it shows that
-    // hold a texel of alpha above 0 (when the texture's clear blocks are
-    // made).
-    static Rows rowsOf(const DrawRecord& r, const DrawLog& log);
-    // The columns a record may write: those its vertices or quad reach.
-    static Cols colsOf(const DrawRecord& r, const DrawLog& log);
-    // rowsOf, or colsOf (given as rows) when columns is true.
-    static Rows reach(const DrawRecord& r, const DrawLog& log, bool columns);
-    // Of a record drawn the same in both frames: the columns that it writes
-    // opaquely in every row of [y0, y1), as one piece from its left edge and
-    // one up to its right edge (empty pieces when it cannot tell).
-    struct Cover {
-        Cols left{0, 0}, right{0, 0};
-    };
-    static Cover coverOf(const DrawRecord& r, int64_t y0, int64_t y1);
-    // Whether a record is a quad that may cover: at a whole pixel, neither
-    // scaled nor turned, writing its opaque texels as they are.
-    static bool mayCover(const DrawRecord& r);
-    // The columns of c that no cover of the run of rows being looked at
-    // (m_covers) writes over later: after index nowAfter of this frame's
-    // draws and after index beforeAfter of the last frame's. The ends are
-    // eaten away by the covers that hold them.
-    Cols uncovered(Cols c, int64_t nowAfter, int64_t beforeAfter) const;
-    // At a present: draws the held records in the rows where this frame's
-    // draws differ from the last frame's, the rest keeping the shown frame.
-    // Returns the rows drawn: 0 for none (the frame is the shown one), -1
-    // when every draw was drawn whole.
-    int drawChangedRows();
-    void textureChanging(const aTexture* texture) {
-        if (m_holding && texture->m_heldMark == m_heldMark) {
-            drawHeldRecords();
-        }
-    }
-    // A new frame: the held draws (none) start again.
-    void startFrame();
+    void drawRecord(const aDrawRecord& r, uint32_t y0, uint32_t y1, uint32_t x0, uint32_t x1);
+    void textureChanging(const aTexture* texture);
     void clearTarget(uint32_t colour);
     void drawQuad(aTexture* texture, const aDeviceRect& src, const float m[4], float ox, float oy,
                   uint32_t colour);
@@ -753,10 +675,8 @@ private:
     std::vector<uint32_t> m_front;
     mutable bool m_backStale = false;
     mutable PendingClear m_pending;
-    aViewport m_viewport{};
-    uint32_t m_alphaBlend = 0, m_srcBlend = A_BLEND_ONE, m_destBlend = A_BLEND_ZERO;
+    aDrawState m_state; // what draws depend on; a held draw is drawn with its own
     uint32_t m_zEnable = 0, m_lighting = 1;
-    uint32_t m_magFilter = A_TEXF_POINT, m_minFilter = A_TEXF_POINT;
     uint32_t m_fvf = 0;
     aTexture* m_texture = nullptr;
     aVertexBuffer* m_stream = nullptr;
@@ -768,29 +688,11 @@ private:
     std::vector<uint32_t> m_scratch;         // one converted source row
     std::vector<std::pair<int, int>> m_runs; // of a straight draw's row: the texels not all clear
     std::unique_ptr<aAxisSampler> m_axis;
-    bool m_reference = false;
 
     // The textures made here reach the device through this (null once the
     // device is gone).
     std::shared_ptr<aDevice*> m_self;
-    bool m_repeatCheck = true;
-    DrawLog m_log;               // this frame's draws
-    DrawLog m_last;              // the last presented frame's draws
-    bool m_logComplete = true;   // m_log is all that changed the back buffer since the last present
-    bool m_lastComplete = false; // the front buffer is m_last drawn
-    bool m_holding = false;      // the draws of m_log are held back, none drawn yet
-    uint64_t m_heldMark = 1;     // marks the textures of the held draws
-    std::vector<const aVertex*> m_vertexList;
-    std::vector<uint8_t> m_changed; // per row: a draw that differs touches it
-    std::vector<aRowSpan> m_spans;  // per changed row: the columns drawn
-    // Of this frame's records: the index of the same draw in the last
-    // frame's (-1: none); of the last frame's, whether this frame has it.
-    std::vector<int64_t> m_partner;
-    std::vector<uint8_t> m_kept;
-    // This frame's records that may cover what is beneath them opaquely,
-    // drawn the same in both frames (indices, in order).
-    std::vector<size_t> m_occluders;
-    std::vector<Cover> m_covers; // of each occluder, over a run of rows
-    std::vector<uint8_t> m_cuts; // per row: a cover begins or ends there
+    std::unique_ptr<aFrameComparer> m_compare;
+    std::vector<const aVertex*> m_vertexList; // of a held record being drawn
     uint32_t m_repeats = 0;
 };
