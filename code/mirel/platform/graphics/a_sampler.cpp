@@ -692,13 +692,6 @@ int64_t aSampler::fixedStep(double d) {
     return toFixed(std::clamp(d, -65536.0, 65536.0));
 }
 
-double aSampler::walkFrom(double anchor, int64_t steps, int64_t step) const {
-    // Fixed-point positions stay far inside 2^47, so the quotient and the
-    // shift are exact.
-    const double shift = m_linear ? 0.5 : 0.0;
-    return double(toFixed(anchor - shift) + steps * step) / 65536.0 + shift;
-}
-
 void aSampler::sampleRowStepped(uint32_t* out, int n, double tx0, double ty0, int64_t dfx,
                                 int64_t dfy) const {
     const double shift = m_linear ? 0.5 : 0.0;

@@ -10,6 +10,7 @@
 
 #include "mirel/platform/graphics/a_device.h"
 #include "mirel/platform/graphics/a_raster.h"
+#include "mirel/platform/graphics/a_texelmix.h"
 
 class aSampler {
 public:
@@ -30,7 +31,15 @@ public:
     // unchanged. A row walked from a place that no clip moves (the
     // primitive's own left end on the row, or the device's column 0) takes
     // each pixel's sample where drawing all of it does.
-    double walkFrom(double anchor, int64_t steps, int64_t step) const;
+    double walkFrom(double anchor, int64_t steps, int64_t step) const {
+        if (steps == 0) {
+            return anchor; // read as the anchor's own fixed point
+        }
+        // Fixed-point positions stay far inside 2^47, so the quotient and
+        // the shift are exact.
+        const double shift = m_linear ? 0.5 : 0.0;
+        return double(aTexel::toFixed(anchor - shift) + steps * step) / 65536.0 + shift;
+    }
     // Samples a row as sampleRowStepped and blends it straight onto target
     // as a_blendSpan would (colour, op), where a fused kernel serves the
     // texture and blend; false (nothing done) otherwise. Under the normal or
