@@ -14,7 +14,9 @@
 // - Texture coordinates: texel t has its centre at (t + 0.5) / size. Point
 //   filtering takes texel floor(u * size); linear filtering blends the four
 //   texels around u * size - 0.5 with 8-bit weights. Coordinates are clamped to
-//   the texture (sprites: to their source rectangle).
+//   the texture (sprites: to their source rectangle). A pixel's sample depends
+//   on the primitive and the pixel alone: the viewport, or drawing part of a
+//   primitive again, never moves it.
 // - Colour arithmetic is done on bytes with exact rounding: a x b / 255 is
 //   rounded to nearest. Textured primitives modulate texture colour and alpha
 //   by the vertex colour; untextured primitives use the vertex colour.
