@@ -3,6 +3,7 @@
 #include "game/game_services.h"
 
 #include "game/profiles/profile_record.h"
+#include "mirel/base/a_clock.h"
 #include "mirel/gfx/a_imagemanager.h"
 #include "mirel/sound/a_sound.h"
 
@@ -28,7 +29,7 @@ void GetSounds(aSoundManager* sounds, const char* group, std::initializer_list<G
 }
 
 void GetLocalDateTime(struct tm& out) {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = std::time_t(a_clock().calendarSeconds());
     localtime_r(&now, &out);
     out.tm_year += 1900;
 }

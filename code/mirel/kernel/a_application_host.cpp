@@ -138,7 +138,7 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
     m_logFile = log;
     a_setLogFile(log);
     if (log) {
-        std::time_t now = std::time(nullptr);
+        const std::time_t now = std::time_t(a_clock().calendarSeconds());
         std::tm local{};
         localtime_r(&now, &local);
         m_frameTimer.reset();

@@ -9,6 +9,7 @@
 #include "game/scenes/objects/spy_obj_flag.h"
 #include "game/scenes/objects/spy_obj_panel.h"
 #include "game/shell/game_app.h"
+#include "mirel/base/a_clock.h"
 #include "mirel/gfx/a_distortiongrid.h"
 
 #include <cmath>
@@ -110,20 +111,22 @@ TEST_F(FlagClockPanelTest, AClockTurnsItsHandsWithATwelveHourTime) {
     clock->Update(0.5f);
     EXPECT_NEAR(clock->GetTime(), 0.5f, 1e-3f);
 
-    // Init starts a few minutes from the local time, from the engine's random numbers.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        struct tm before {};
-        GetLocalDateTime(before);
+    // Init starts a few minutes from the local time, read from the engine's
+    // clock, and from the engine's random numbers.
+    aManualClock manual;
+    for (const int64_t calendar : {int64_t(1700000000), int64_t(1700000000 + 37 * 60 + 5)}) {
+        manual.setCalendarBase(calendar);
+        a_setClock(&manual);
+        const std::time_t now = std::time_t(calendar);
+        struct tm local {};
+        localtime_r(&now, &local);
         a_srand(99);
         const int jitter = a_rand() % 4, minutes = a_rand() % 7 - 3, seconds = a_rand() % 60;
         a_srand(99);
         clock->Init();
-        struct tm after {};
-        GetLocalDateTime(after);
-        if (before.tm_min != after.tm_min)
-            continue; // the minute turned meanwhile
-        EXPECT_FLOAT_EQ(clock->GetTime(), float((before.tm_min + minutes) * 60 + seconds + 11 + jitter));
-        break;
+        a_setClock(nullptr);
+        EXPECT_FLOAT_EQ(clock->GetTime(), float((local.tm_min + minutes) * 60 + seconds + 11 + jitter))
+            << "at minute " << local.tm_min;
     }
 }
 
