@@ -547,6 +547,27 @@ TEST(HeadlessWindow, KeepsThePresentedFrameAndTheDesktopFacts) {
     EXPECT_FALSE(window.isToggled(aToggleKey::NumLock));
 }
 
+// As a desktop window's screen, the frame shown keeps what a present says
+// did not change: only the flagged rows, within their columns, are taken.
+TEST(HeadlessWindow, TakesOnlyTheRowsAndColumnsAPresentSaysChanged) {
+    aHeadlessWindow window(desc());
+    std::vector<uint32_t> first(4 * 3, 0xff000000u), second(4 * 3, 0xff445566u);
+    window.present(first.data(), 4, 3, 16);
+    const uint8_t rows[3] = {0, 1, 1};
+    const aRowSpan spans[3] = {{0, 4}, {1, 3}, {0, 4}};
+    window.presentChanged(second.data(), 4, 3, 16, rows, spans);
+    EXPECT_EQ(window.presentCount(), 2u);
+    EXPECT_EQ(window.lastFrame(),
+              (std::vector<uint32_t>{0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u,
+                                     0xff445566u, 0xff445566u, 0xff000000u, 0xff445566u, 0xff445566u,
+                                     0xff445566u, 0xff445566u}));
+    // Without flags, or at another size, all of it is taken.
+    window.presentChanged(first.data(), 4, 3, 16, nullptr, nullptr);
+    EXPECT_EQ(window.lastFrame(), first);
+    window.presentChanged(second.data(), 2, 2, 16, rows, spans);
+    EXPECT_EQ(window.lastFrame(), (std::vector<uint32_t>(4, 0xff445566u)));
+}
+
 TEST(MessageBox, GoesToTheObserver) {
     struct Seen {
         std::string title, text;

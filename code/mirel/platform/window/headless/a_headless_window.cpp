@@ -2,6 +2,7 @@
 
 #include "mirel/base/a_log.h"
 
+#include <algorithm>
 #include <cstring>
 
 aHeadlessWindow::aHeadlessWindow(const aWindowDesc& desc)
@@ -121,6 +122,27 @@ void aHeadlessWindow::present(const uint32_t* pixels, int32_t width, int32_t hei
                     static_cast<size_t>(width) * 4);
     m_frameWidth = width;
     m_frameHeight = height;
+    ++m_presents;
+}
+
+void aHeadlessWindow::presentChanged(const uint32_t* pixels, int32_t width, int32_t height,
+                                     int32_t pitchBytes, const uint8_t* changedRows,
+                                     const aRowSpan* changedSpans) {
+    if (!changedRows || !pixels || width != m_frameWidth || height != m_frameHeight ||
+        pitchBytes < width * 4) {
+        present(pixels, width, height, pitchBytes);
+        return;
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        if (!changedRows[row])
+            continue;
+        const int32_t x0 = changedSpans ? std::clamp(changedSpans[row].x0, 0, width) : 0;
+        const int32_t x1 = changedSpans ? std::clamp(changedSpans[row].x1, x0, width) : width;
+        std::memcpy(&m_frameData[static_cast<size_t>(row) * width + x0],
+                    reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(row) * pitchBytes +
+                        static_cast<size_t>(x0) * 4,
+                    static_cast<size_t>(x1 - x0) * 4);
+    }
     ++m_presents;
 }
 

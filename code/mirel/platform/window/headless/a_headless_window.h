@@ -41,6 +41,11 @@ public:
     std::string getDriverDescription() const override { return "headless, software"; }
 
     void present(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes) override;
+    // As a desktop window's screen: the frame kept takes only the rows (and
+    // their columns) flagged as changed, so that a change left unflagged
+    // shows in lastFrame as it would on a desktop.
+    void presentChanged(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitchBytes,
+                        const uint8_t* changedRows, const aRowSpan* changedSpans) override;
     void setVSync(bool on) override { m_vsync = on; }
     bool getVSync() const override { return m_vsync; }
 
@@ -97,7 +102,8 @@ public:
     bool isMinimized() const { return m_minimized; }
     const std::string& title() const { return m_title; }
 
-    // The frames presented so far and a copy of the last one (0xAARRGGBB).
+    // The frames presented so far and the last one as the window shows it
+    // (0xAARRGGBB).
     uint32_t presentCount() const { return m_presents; }
     const std::vector<uint32_t>& lastFrame() const { return m_frameData; }
     int32_t lastFrameWidth() const { return m_frameWidth; }
