@@ -22,16 +22,21 @@ namespace gametest {
 
 using Bytes = std::vector<uint8_t>;
 
-// A fresh folder for the running test (under MIREL_TEST_TMP), with a trailing slash.
-inline std::string Scratch() {
+// Where the tests' folders are: MIREL_TEST_TMP, with a trailing slash.
+inline std::string ScratchRoot() {
     const char* root = std::getenv("MIREL_TEST_TMP");
+    return std::string(root ? root : "/tmp/mirel-game-tests") + "/";
+}
+
+// A fresh folder for the running test (ScratchRoot() + "Suite.Name"), with a trailing slash.
+inline std::string Scratch() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "no-test";
     for (char& c : name) {
         if (c == '/')
             c = '_';
     }
-    const std::filesystem::path p = std::filesystem::path(root ? root : "/tmp/mirel-game-tests") / name;
+    const std::filesystem::path p = std::filesystem::path(ScratchRoot()) / name;
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
     return p.string() + "/";

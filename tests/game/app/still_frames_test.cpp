@@ -20,7 +20,7 @@ class StillFramesTest : public GameTest {
 protected:
     // The frames of one play: the title, a new game's map, the pause menu
     // held still and then under a wandering mouse, and the map again. Each
-    // frame is kept as a hash of all its pixels.
+    // frame is kept as its digest.
     std::vector<uint64_t> Play(bool check, uint32_t* repeats) {
         std::vector<uint64_t> frames;
         a_srand(7);
@@ -28,36 +28,28 @@ protected:
         aDevice* device = Game().getGraphServer()->getDevice();
         device->setRepeatCheck(check);
         const uint32_t before = device->repeatCount();
-        const auto step = [&](int count) {
-            for (int i = 0; i < count; ++i) {
-                harness->Step();
-                const std::vector<uint32_t>& pixels = harness->Window()->lastFrame();
-                uint64_t h = 1469598103934665603ull;
-                for (uint32_t p : pixels)
-                    h = (h ^ p) * 1099511628211ull;
-                frames.push_back(h);
-            }
-        };
-        step(5);
+        harness->KeepDigests(&frames);
+        harness->Steps(5);
         harness->TypeText("Mara");
         harness->Click("btn_ok");
-        step(5);
+        harness->Steps(5);
         harness->Click("btn_start");
-        step(3);
+        harness->Steps(3);
         CloseBox();
         CloseTip();
-        step(5);
+        harness->Steps(5);
         for (int i = 0; i < 5 && CloseBox(); ++i) {
         }
         harness->Click("btn_menu");
-        step(20);
+        harness->Steps(20);
         for (int i = 0; i < 20; ++i) {
             harness->MoveTo(300 + 17 * i, 200 + 11 * i);
-            step(1);
+            harness->Step();
         }
         harness->TapKey(1); // Escape: back to the game
-        step(10);
+        harness->Steps(10);
         *repeats = device->repeatCount() - before;
+        harness->KeepDigests(nullptr);
         harness.reset();
         return frames;
     }
@@ -69,9 +61,7 @@ TEST_F(StillFramesTest, EveryFrameIsWhatDrawingAllOfItGives) {
     root = Scratch();
     data = std::make_unique<FixtureTree>(root + "game/");
     const std::vector<uint64_t> plain = Play(false, &plainRepeats);
-    ASSERT_EQ(checked.size(), plain.size());
-    for (size_t i = 0; i < checked.size(); ++i)
-        EXPECT_EQ(checked[i], plain[i]) << "frame " << i;
+    EXPECT_EQ(DifferingFrames(checked, plain), std::vector<size_t>{});
     // The still menu came again without being drawn; drawing all of every
     // frame never does.
     EXPECT_GE(checkedRepeats, 10u);

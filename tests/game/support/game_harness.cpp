@@ -4,18 +4,53 @@
 #include "game/scenes/card_popup.h"
 #include "game/screens/splash_manager.h"
 #include "game/screens/title_screen.h"
+#include "mirel/base/a_random.h"
+#include "mirel/gfx/a_graphserver.h"
 #include "mirel/gui/gui_keys.h"
 #include "mirel/gui/gui_server.h"
 #include "mirel/gui/gui_widget.h"
 #include "mirel/platform/audio/a_audiooutput.h"
+#include "mirel/platform/graphics/a_device.h"
 #include "mirel/platform/window/a_platform_input.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 namespace gametest {
+
+uint64_t FrameDigest(const std::vector<uint32_t>& pixels) {
+    // Four lanes of two pixels each, mixed on their own so that the
+    // multiplies overlap (a frame is hashed at every step of a long play),
+    // then folded with the size.
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    uint64_t lanes[4] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull, 0x9E3779B97F4A7C15ull,
+                         0xC2B2AE3D27D4EB4Full};
+    const size_t n = pixels.size(), whole = n - n % 8;
+    const uint32_t* p = pixels.data();
+    for (size_t i = 0; i < whole; i += 8) {
+        for (size_t k = 0; k < 4; ++k) {
+            const uint64_t word = uint64_t(p[i + 2 * k]) | uint64_t(p[i + 2 * k + 1]) << 32;
+            lanes[k] = ((lanes[k] ^ word) * kPrime) ^ (lanes[k] >> 29);
+        }
+    }
+    uint64_t h = uint64_t(n);
+    for (size_t i = whole; i < n; ++i)
+        h = (h ^ p[i]) * kPrime;
+    for (const uint64_t lane : lanes)
+        h = ((h ^ lane) * kPrime) ^ (h >> 31);
+    return h;
+}
+
+std::vector<size_t> DifferingFrames(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (i >= a.size() || i >= b.size() || a[i] != b[i])
+            differ.push_back(i);
+    return differ;
+}
 
 bool SteppedGame::Turn() {
     if (m_closed || !m_window)
@@ -65,6 +100,8 @@ GameHarness::GameHarness(const std::string& home, const std::string& userRoot)
     setenv("XDG_RUNTIME_DIR", (userRoot + "run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (userRoot + "config").c_str(), 1);
     a_setClock(&m_clock);
+    // The engine's random numbers start as in a new program.
+    a_srand(1);
     aManualAudioOutput::install();
     a_setMessageBoxObserver(&boxObserver, nullptr);
     g_currentSettings = ProfileRecord();
@@ -86,7 +123,11 @@ bool GameHarness::Start() {
     if (m_game->init(kProduct, nullptr, "", kCompany) != 0)
         return false;
     m_started = true;
-    return m_game->Start() == 0;
+    if (m_game->Start() != 0)
+        return false;
+    if (aGraphServer* graphics = m_game->getGraphServer(); graphics && graphics->getDevice())
+        graphics->getDevice()->setRepeatCheck(m_repeatCheck);
+    return true;
 }
 
 bool GameHarness::StartToTitle(float dt) {
@@ -142,6 +183,10 @@ void GameHarness::Step(float dt) {
         out->mix(int(double(dt) * out->mixRate()));
     PlaceCursor();
     m_game->Turn();
+    if (m_digests) {
+        const aHeadlessWindow* window = Window();
+        m_digests->push_back(window ? FrameDigest(window->lastFrame()) : 0);
+    }
 }
 
 void GameHarness::Steps(int count, float dt) {

@@ -1,7 +1,8 @@
 #pragma once
 // The headless game harness: the real GameApp over the headless platform
-// backend, a manual clock, a manual sound output that mixes as the frames
-// go, temporary user folders (XDG data home, home, runtime dir), and scripted
+// backend, a manual clock (its calendar a fixed day), the engine's random
+// numbers from their first state, a manual sound output that mixes as the
+// frames go, temporary user folders (XDG data home, home, runtime dir), and scripted
 // input a player would give: moving the mouse, pressing and releasing its
 // buttons at a point, clicking a widget by name, keys and typed text. Frames
 // are stepped one by one; the game's state, its widgets, its log and the
@@ -23,9 +24,11 @@
 
 #include "mirel/base/a_clock.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class aHeadlessWindow;
 class aManualAudioOutput;
@@ -34,6 +37,13 @@ class Widget;
 }
 
 namespace gametest {
+
+// A digest of every pixel of a frame (a 64-bit hash: frames that differ in
+// one pixel differ in it).
+uint64_t FrameDigest(const std::vector<uint32_t>& pixels);
+// The indices of the frames whose digests differ between two plays of one
+// script (a frame that only one of them has counts as differing).
+std::vector<size_t> DifferingFrames(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b);
 
 // The company and product names the program passes.
 constexpr const char* kCompany = "Corvalen";
@@ -117,6 +127,16 @@ public:
     void Deactivate();
     void Activate();
 
+    // ---- frames ----
+    // The graphics device's frame saving in the game this harness starts
+    // (aDevice::setRepeatCheck), set before the first frame: on, as the game
+    // runs, only what changed since the frame before is drawn; off, all of
+    // every frame is.
+    void SetRepeatCheck(bool on) { m_repeatCheck = on; }
+    // From the next step on, the digest of the window's frame after each
+    // step is appended there (null: none are kept).
+    void KeepDigests(std::vector<uint64_t>* digests) { m_digests = digests; }
+
     // ---- reading ----
     SteppedGame& Game() { return *m_game; }
     aHeadlessWindow* Window() const;
@@ -147,6 +167,8 @@ private:
     int32_t m_x = 0;
     int32_t m_y = 0;
     bool m_shift = false;
+    bool m_repeatCheck = true;
+    std::vector<uint64_t>* m_digests = nullptr;
 };
 
 } // namespace gametest
