@@ -15,6 +15,11 @@
 // must hold of their pixels (a found object's place redrawn, a room's done
 // marker on the map, the hint's ring, a solved puzzle's frame, the credits).
 // Every screen's frame is written to the test's scratch folder ("shots/").
+//
+// The whole play is made twice: as the game runs, with the graphics device
+// drawing only what changed since the frame before, and with it drawing all
+// of every frame. Every frame of the two, each kept as a digest of all its
+// pixels as the window shows it, must be the same.
 // MIREL_PLAYTHROUGH_SEED plays other lists of items; MIREL_PLAYTHROUGH_LOG
 // prints the game's log.
 // The log may not hold one line about a missing picture, sound or style.
@@ -41,9 +46,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace scenetest;
@@ -78,6 +87,17 @@ std::string Sketch(const std::string& room) {
     return room.substr(0, room.rfind("_night"));
 }
 
+// The log lines that tell of a fault: a failed assertion, a missing or bad
+// picture, sound, style, font, widget or file.
+bool Faulty(const std::string& line) {
+    for (const char* word :
+         {"ssert", "Cannot", "cannot", "not found", "missing", "Missing", "failed", "Failed", "no such",
+          "unknown", "Unknown", "bad ", "Bad ", "invalid", "Invalid", "must be", "0 pages", "rror", "arning"})
+        if (line.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
 class PlayThrough : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,6 +118,8 @@ protected:
     // splash screens shown and its resources loaded, the title's intro over.
     void Launch() {
         harness = std::make_unique<gametest::GameHarness>(program, users);
+        harness->SetRepeatCheck(repeatCheck);
+        harness->KeepDigests(&frames);
         // MIREL_PLAYTHROUGH_SEED starts the clock elsewhere: the rooms draw other lists.
         if (const char* seed = std::getenv("MIREL_PLAYTHROUGH_SEED"))
             harness->Clock().setMillisecondBase(uint32_t(std::strtoul(seed, nullptr, 10)));
@@ -126,11 +148,14 @@ protected:
         aHeadlessWindow* window = harness->Window();
         return window ? window->lastFrame() : Frame();
     }
-    // The last frame as "shots/NN_name.png".
+    // The last frame as "shots/NN_name.png" (in the play with the frame
+    // saving alone: the other one shows the same).
     void Shot(const std::string& name) {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%03d_", ++shots);
-        gametest::SaveFrame(*harness, root + "shots/" + prefix + name + ".png");
+        shotFrames.emplace_back(frames.size(), prefix + name);
+        if (repeatCheck)
+            gametest::SaveFrame(*harness, root + "shots/" + prefix + name + ".png");
     }
     // The share of the rectangle's pixels (logical coordinates, clipped) that differ between two frames.
     double Changed(const Frame& a, const Frame& b, int32_t x, int32_t y, int32_t w, int32_t h) const {
@@ -449,6 +474,347 @@ protected:
         return names;
     }
 
+    // ---- the whole play ----
+
+    // The game from its first start to the credits, every frame's digest kept.
+    void PlayAll() {
+        const auto wallStart = std::chrono::steady_clock::now();
+        ASSERT_FALSE(fs::exists(users)) << "no user folders at the start";
+
+        // 1. The first start: the profile dialog, a name, the title, a new game.
+        Launch();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(harness->Visible("create_new_profile")) << "the first run asks for a name";
+        Shot("profile_dialog");
+        harness->TypeText("Mara");
+        harness->Step();
+        Shot("profile_typed");
+        ASSERT_TRUE(harness->Click("btn_ok"));
+        harness->Steps(3);
+        EXPECT_FALSE(harness->Visible("create_new_profile"));
+        EXPECT_EQ(harness->Text("user_name"), u"Mara");
+        Shot("title");
+        const Frame title = Grab();
+        EXPECT_GT(Colours(title), 50u) << "the title is drawn";
+        EXPECT_FALSE(fs::exists(SavePath()));
+        ASSERT_TRUE(harness->Click("btn_start"));
+        harness->Step();
+        ASSERT_TRUE(Game().GetScenePlayer()->IsPlaying()) << "a new game opens with its story";
+        EXPECT_EQ(Game().GetScenePlayer()->GetSceneName(), "arrival");
+
+        // 2. Every chapter in order.
+        bool saved = false, timedOut = false, cardsSeen = false, notebookSeen = false;
+        for (const Chapter& c : kChapters) {
+            SCOPED_TRACE("chapter " + std::to_string(c.number));
+            chapter = c.number;
+            Settle();
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(g_currentSettings.level, c.number);
+            ASSERT_EQ(Game().GetMode(), GameApp::MODE_MAP);
+            EXPECT_TRUE(harness->Visible("game_map"));
+            EXPECT_TRUE(harness->Visible("info_map"));
+            EXPECT_EQ(Game().GetItemsFound(), 0u);
+            EXPECT_EQ(Game().GetHintsLeft(), c.number == 1 ? 6u : 5u);
+            EXPECT_NEAR(Game().GetTimeLeft(), float(1500 - 60 * (c.number - 1)), 1.0f);
+            harness->MoveTo(1010, 10);
+            harness->Steps(3);
+            mapFrame = Grab();
+            Shot("map_" + std::to_string(c.number));
+
+            for (const std::string& name : c.rooms) {
+                SCOPED_TRACE(name);
+                if (GoalDone())
+                    break;
+                if (name == "chapel" && c.number == 3) {
+                    // The chapel opens with its scene once the others are done.
+                    Settle();
+                    EXPECT_FALSE(Spy(name)->IsHidden());
+                    EXPECT_FALSE(Game().AreHiddenRoomsPending());
+                }
+                EnterRoom(name);
+                ASSERT_FALSE(HasFatalFailure());
+                SpyRoom* room = Spy(name);
+                EXPECT_FALSE(room->GetItemLines().empty()) << "the list is on the panel";
+
+                if (c.number == 1 && name == "harbour") {
+                    Play(*room, 2);
+                    UseHint(*room);
+                    ASSERT_FALSE(HasFatalFailure());
+                }
+                if (c.number == kTimeOutChapter && !timedOut) {
+                    // 4. The time runs out in the first room; the chapter starts again.
+                    Play(*room, 3);
+                    ASSERT_FALSE(HasFatalFailure());
+                    Settle();
+                    EXPECT_EQ(room->GetItemsFound(), 3u);
+                    const uint32_t evidence = uint32_t(Game().GetEvidenceRoom()->GetRecords().size());
+                    // The clock runs in the room while no box or tip is up (a tip may come when idle).
+                    for (int i = 0; i < 20000 && !FrontBox(); ++i) {
+                        if (TipShown())
+                            CloseTip();
+                        harness->Step(0.2f);
+                    }
+                    ASSERT_NE(FrontBox(), nullptr);
+                    EXPECT_EQ(FrontBoxName(), "msgbox_timeover");
+                    EXPECT_LT(Game().GetTimeLeft(), 1.0f) << "the clock shows 00:00";
+                    Shot("time_over");
+                    CloseBox();
+                    ASSERT_TRUE(StepUntil([&] { return Game().GetMode() == GameApp::MODE_MAP; }, 40));
+                    timedOut = true;
+                    EXPECT_EQ(g_currentSettings.level, c.number);
+                    EXPECT_EQ(g_currentSettings.timeOverCount, 1u);
+                    EXPECT_NEAR(Game().GetTimeLeft(), 1440.0f, 1.0f) << "the chapter's clock starts again";
+                    EXPECT_EQ(Game().GetItemsFound(), 0u);
+                    EXPECT_EQ(Spy(name)->GetItemsFound(), 0u) << "the room starts again";
+                    EXPECT_FALSE(Game().GetScenePlayer()->IsPlaying()) << "without its story scene";
+                    EXPECT_LE(Game().GetEvidenceRoom()->GetRecords().size(), evidence);
+                    EXPECT_TRUE(harness->Visible("game_map"));
+                    EnterRoom(name);
+                    ASSERT_FALSE(HasFatalFailure());
+                    room = Spy(name);
+                }
+                if (c.number == kSaveChapter && name == c.rooms[1] && !saved) {
+                    // 3. Save and exit by the menu in the middle of the room; a new program continues.
+                    Play(*room, 5);
+                    ASSERT_FALSE(HasFatalFailure());
+                    Settle();
+                    const uint32_t found = room->GetItemsFound();
+                    const uint32_t levelFound = Game().GetItemsFound();
+                    std::vector<std::string> taken, left;
+                    for (SpyObject* o : room->GetObjects())
+                        (o->GetState() == SpyObject::STATE_TAKEN ? taken : left).push_back(o->GetName());
+                    std::vector<std::string> list;
+                    for (const SpyItem& item : room->GetActiveItems())
+                        list.push_back(item.name + ":" + std::to_string(item.remaining));
+                    const float timeLeft = Game().GetTimeLeft();
+                    const uint32_t visits = room->GetVisitCount();
+                    ASSERT_TRUE(harness->Click("btn_menu"));
+                    EXPECT_TRUE(Game().IsMenuOpen());
+                    Shot("menu");
+                    ASSERT_TRUE(harness->Click("exit"));
+                    ASSERT_TRUE(harness->Visible("confirm_save_exit"));
+                    Shot("confirm_save_exit");
+                    ASSERT_TRUE(harness->Click("btn_yes"));
+                    harness->Steps(3);
+                    EXPECT_EQ(Game().GetMode(), GameApp::MODE_TITLE);
+                    EXPECT_TRUE(harness->Visible("title_screen"));
+                    ASSERT_TRUE(fs::exists(SavePath()));
+                    Quit();
+
+                    Launch();
+                    ASSERT_FALSE(HasFatalFailure());
+                    EXPECT_FALSE(harness->Visible("create_new_profile")) << "the profile was kept";
+                    EXPECT_EQ(harness->Text("user_name"), u"Mara");
+                    ASSERT_TRUE(harness->Click("btn_start"));
+                    harness->Steps(3);
+                    Settle();
+                    EXPECT_FALSE(Game().GetScenePlayer()->IsPlaying())
+                        << "a continued chapter plays no scene";
+                    ASSERT_EQ(g_currentSettings.level, c.number);
+                    EXPECT_EQ(Game().GetMode(), GameApp::MODE_MAP);
+                    EXPECT_NEAR(Game().GetTimeLeft(), timeLeft, 0.2f);
+                    EXPECT_EQ(Game().GetItemsFound(), levelFound);
+                    room = Spy(name);
+                    ASSERT_NE(room, nullptr);
+                    EXPECT_EQ(room->GetItemsFound(), found);
+                    EXPECT_EQ(room->GetVisitCount(), visits);
+                    std::vector<std::string> takenAgain, leftAgain, listAgain;
+                    for (SpyObject* o : room->GetObjects())
+                        (o->GetState() == SpyObject::STATE_TAKEN ? takenAgain : leftAgain)
+                            .push_back(o->GetName());
+                    for (const SpyItem& item : room->GetActiveItems())
+                        listAgain.push_back(item.name + ":" + std::to_string(item.remaining));
+                    EXPECT_EQ(takenAgain, taken) << "the found objects came back";
+                    EXPECT_EQ(leftAgain, left);
+                    EXPECT_EQ(listAgain, list) << "the list came back";
+                    saved = true;
+                    harness->MoveTo(1010, 10);
+                    harness->Steps(3);
+                    mapFrame = Grab();
+                    Shot("continued_map");
+                    EnterRoom(name);
+                    ASSERT_FALSE(HasFatalFailure());
+                    EXPECT_EQ(Game().GetCurrentRoom(), room) << "back in the room the save left";
+                }
+                ClearRoom(name);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            ASSERT_TRUE(Game().IsLevelGoalReached()) << "the chapter's rooms reach its goal";
+
+            PlayPuzzle(c);
+            ASSERT_FALSE(HasFatalFailure());
+
+            if (c.number == 1) {
+                // The card room, from the next chapter's map: the first chapter's cards in its first places.
+                Settle();
+                ASSERT_TRUE(harness->Click("btn_cardroom"));
+                harness->Steps(3);
+                Settle();
+                ASSERT_EQ(Game().GetCurrentRoom(), Game().GetCardRoom());
+                EXPECT_TRUE(harness->Visible("card_room"));
+                const auto& cards = Game().GetCardRoom()->GetCards();
+                ASSERT_GE(cards.size(), 2u);
+                EXPECT_EQ(cards[0]->GetName(), "crane");
+                EXPECT_EQ(cards[1]->GetName(), "quillby");
+                harness->Steps(2);
+                Shot("card_room");
+                GUI::Widget* slot = Game().GetCardRoom()->GetSlots()[0];
+                harness->ClickAt(slot->GetAbsoluteX() + 40, slot->GetAbsoluteY() + 60);
+                harness->RunFor(0.5f);
+                EXPECT_NE(Game().GetCardRoom()->GetZoomedCard(), nullptr);
+                Shot("card_zoom");
+                harness->ClickAt(slot->GetAbsoluteX() + 40, slot->GetAbsoluteY() + 60);
+                harness->RunFor(0.5f);
+                Settle();
+                ASSERT_TRUE(harness->Click("btn_cardroom_b"));
+                ASSERT_TRUE(StepUntil([&] { return Game().GetMode() == GameApp::MODE_MAP; }, 20));
+                cardsSeen = true;
+
+                // The notebook: the first chapter's sketches, the harbour's ledger marked.
+                Settle();
+                ASSERT_TRUE(harness->Click("btn_evidroom"));
+                harness->Steps(3);
+                Settle();
+                ASSERT_FALSE(HasFatalFailure());
+                EvidenceRoom* notebook = Game().GetEvidenceRoom();
+                ASSERT_EQ(Game().GetCurrentRoom(), notebook);
+                EXPECT_TRUE(harness->Visible("info_evidence_room"));
+                ASSERT_GE(notebook->GetEntries().size(), 3u);
+                EXPECT_EQ(notebook->GetEntryButtons()[0]->GetText(), u"The Harbour Quay");
+                EXPECT_TRUE(harness->Visible("ledger")) << "the harbour's ledger is marked";
+                harness->Steps(2);
+                Shot("notebook");
+                GUI::Widget* ledger = harness->Find("ledger");
+                ASSERT_NE(ledger, nullptr);
+                harness->ClickAt(ledger->GetAbsoluteX() + ledger->GetWidth() / 2,
+                                 ledger->GetAbsoluteY() + ledger->GetHeight() / 2);
+                harness->Steps(3);
+                EXPECT_EQ(FrontBoxName(), "msgbox_comment");
+                harness->Steps(2);
+                Shot("notebook_comment");
+                Settle();
+                ASSERT_TRUE(harness->Click("btn_evidroom_b"));
+                ASSERT_TRUE(StepUntil([&] { return Game().GetMode() == GameApp::MODE_MAP; }, 20));
+                notebookSeen = true;
+            }
+        }
+        EXPECT_TRUE(saved && timedOut && cardsSeen && notebookSeen);
+        // By the end Mara has sketched every place of the story.
+        std::set<std::string> places, sketched;
+        for (const Chapter& c : kChapters)
+            for (const std::string& name : c.rooms)
+                places.insert(Sketch(name));
+        for (const EvidenceRoom::Entry& entry : Game().GetEvidenceRoom()->GetEntries())
+            sketched.insert(entry.picture);
+        EXPECT_EQ(sketched, places);
+
+        // 5. The wireless speaks the ending; the final scene; the credits.
+        ASSERT_TRUE(harness->Click("finalize_bonus_round"));
+        ASSERT_TRUE(StepUntil([&] { return Game().GetScenePlayer()->IsPlaying(); }, 200));
+        EXPECT_EQ(Game().GetScenePlayer()->GetSceneName(), "final");
+        EXPECT_FALSE(fs::exists(SavePath())) << "after the last chapter the save is gone";
+        ReadScene();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Game().GetMode(), GameApp::MODE_TITLE);
+        EXPECT_TRUE(Game().IsCreditsShowing());
+        harness->RunFor(6.0f, 0.1f);
+        Shot("credits");
+        const Frame credits = Grab();
+        EXPECT_GT(Colours(credits), 20u) << "the credits are drawn";
+        EXPECT_GT(Changed(title, credits, 0, 0, 1024, 768), 0.3) << "the credits are not the title";
+        harness->RunFor(20.0f, 0.1f);
+        Shot("credits_later");
+        EXPECT_TRUE(harness->Visible("credits_back"));
+        ASSERT_TRUE(harness->Click("credits_back"));
+        harness->Steps(3);
+        EXPECT_FALSE(Game().IsCreditsShowing());
+        EXPECT_TRUE(harness->Visible("title_screen"));
+        Shot("title_after");
+
+        // The story as the design tells it: each scene once, in its place.
+        EXPECT_EQ(scenesRead, (std::vector<std::string>{"arrival", "hall", "lamp", "chapel_opens", "regatta",
+                                                        "watch", "voice", "final"}));
+
+        // The program ends: no save, the player in the profiles file.
+        const std::string userDir = harness->UserDir(), savesDir = harness->SavesDir();
+        const std::string save = SavePath();
+        Quit();
+        EXPECT_FALSE(fs::exists(save)) << "the finished game leaves no save";
+        EXPECT_EQ(ProfilesOnDisk(userDir, savesDir), std::vector<std::string>{"Mara"});
+
+        // 7. Not one complaint in the log over the whole run. The first start
+        // finds no profiles file and the new game no save: one line each.
+        const std::string profilesFile = "userappdata:Corvalen/Tarrowdene/en_profiles.dat";
+        const std::string saveFile =
+            "userappdata:Corvalen/Tarrowdene/saves/" + MakeSaveFileName("en", "Mara");
+        const std::set<std::string> absentLines = {
+            "file_readFullAndMalloc. Error open file: " + profilesFile,
+            "SaveLoadSystem: file \"" + profilesFile + "\" load failed!",
+            "file_readFullAndMalloc. Error open file: " + saveFile,
+            "SaveLoadSystem: file \"" + saveFile + "\" load failed!",
+        };
+        int absent = 0;
+        for (const std::string& line : log) {
+            if (absentLines.count(line))
+                ++absent;
+            else
+                EXPECT_FALSE(Faulty(line)) << line;
+            if (std::getenv("MIREL_PLAYTHROUGH_LOG"))
+                std::printf("log: %s\n", line.c_str());
+        }
+        EXPECT_EQ(absent, 4);
+
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::printf(
+            "play-through (%s): %.1f s, %zu frames, %d objects found (%d carried), %d hints, %d puzzles, %d "
+            "shots, %zu log lines\n",
+            repeatCheck ? "drawing what changed" : "drawing all", wall, frames.size(), foundCount,
+            carriedCount, hintsUsed, puzzlesSolved, shots, log.size());
+    }
+
+    // ---- the frames of a play ----
+
+    // The whole play with the graphics device's frame saving on (as the game
+    // runs: only what changed since the frame before is drawn) or off (all
+    // of every frame is), the digest of each of its frames and where each
+    // shot's frames begin written to "frames.txt" in the test's folder: a
+    // line per frame, then "shot <frame> <name>" for each shot.
+    void PlayKeepingFrames(bool frameSaving) {
+        repeatCheck = frameSaving;
+        PlayAll();
+        if (HasFatalFailure())
+            return;
+        std::ofstream out(root + "frames.txt");
+        for (const uint64_t digest : frames)
+            out << digest << '\n';
+        for (const auto& [frame, name] : shotFrames)
+            out << "shot " << frame << ' ' << name << '\n';
+    }
+    struct PlayFrames {
+        std::vector<uint64_t> digests;
+        std::vector<std::pair<size_t, std::string>> shots;
+    };
+    // The frames the play of that test wrote; false when it wrote none.
+    static bool ReadFrames(const std::string& test, PlayFrames& play) {
+        std::ifstream in(gametest::ScratchRoot() + "PlayThrough." + test + "/frames.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            if (line.rfind("shot ", 0) == 0) {
+                std::string word, name;
+                size_t frame = 0;
+                fields >> word >> frame >> name;
+                play.shots.emplace_back(frame, name);
+            } else {
+                uint64_t digest = 0;
+                fields >> digest;
+                play.digests.push_back(digest);
+            }
+        }
+        return !play.digests.empty();
+    }
+
     std::string program;
     std::string root;
     std::string users;
@@ -462,309 +828,52 @@ protected:
     int carriedCount = 0;
     int hintsUsed = 0;
     int puzzlesSolved = 0;
+    // The play's frame saving, the digest of each of its frames, and where
+    // the frames of each shot begin (the shot's name).
+    bool repeatCheck = true;
+    std::vector<uint64_t> frames;
+    std::vector<std::pair<size_t, std::string>> shotFrames;
 };
-
-// The log lines that tell of a fault: a failed assertion, a missing or bad
-// picture, sound, style, font, widget or file.
-bool Faulty(const std::string& line) {
-    for (const char* word :
-         {"ssert", "Cannot", "cannot", "not found", "missing", "Missing", "failed", "Failed", "no such",
-          "unknown", "Unknown", "bad ", "Bad ", "invalid", "Invalid", "must be", "0 pages", "rror", "arning"})
-        if (line.find(word) != std::string::npos)
-            return true;
-    return false;
-}
 
 } // namespace
 
-TEST_F(PlayThrough, FromTheFirstStartToTheCredits) {
-    const auto wallStart = std::chrono::steady_clock::now();
-    ASSERT_FALSE(fs::exists(users)) << "no user folders at the start";
+// The two plays run side by side under ctest (PlayThrough.FrameSaving and
+// PlayThrough.WholeFrames); the comparison of their frames waits for both
+// (PlayThrough.SameFrames).
+TEST_F(PlayThrough, FromTheFirstStartToTheCreditsWithFrameSaving) {
+    PlayKeepingFrames(true);
+}
 
-    // 1. The first start: the profile dialog, a name, the title, a new game.
-    Launch();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(harness->Visible("create_new_profile")) << "the first run asks for a name";
-    Shot("profile_dialog");
-    harness->TypeText("Mara");
-    harness->Step();
-    Shot("profile_typed");
-    ASSERT_TRUE(harness->Click("btn_ok"));
-    harness->Steps(3);
-    EXPECT_FALSE(harness->Visible("create_new_profile"));
-    EXPECT_EQ(harness->Text("user_name"), u"Mara");
-    Shot("title");
-    const Frame title = Grab();
-    EXPECT_GT(Colours(title), 50u) << "the title is drawn";
-    EXPECT_FALSE(fs::exists(SavePath()));
-    ASSERT_TRUE(harness->Click("btn_start"));
-    harness->Step();
-    ASSERT_TRUE(Game().GetScenePlayer()->IsPlaying()) << "a new game opens with its story";
-    EXPECT_EQ(Game().GetScenePlayer()->GetSceneName(), "arrival");
+TEST_F(PlayThrough, FromTheFirstStartToTheCreditsDrawingWholeFrames) {
+    PlayKeepingFrames(false);
+}
 
-    // 2. Every chapter in order.
-    bool saved = false, timedOut = false, cardsSeen = false, notebookSeen = false;
-    for (const Chapter& c : kChapters) {
-        SCOPED_TRACE("chapter " + std::to_string(c.number));
-        chapter = c.number;
-        Settle();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(g_currentSettings.level, c.number);
-        ASSERT_EQ(Game().GetMode(), GameApp::MODE_MAP);
-        EXPECT_TRUE(harness->Visible("game_map"));
-        EXPECT_TRUE(harness->Visible("info_map"));
-        EXPECT_EQ(Game().GetItemsFound(), 0u);
-        EXPECT_EQ(Game().GetHintsLeft(), c.number == 1 ? 6u : 5u);
-        EXPECT_NEAR(Game().GetTimeLeft(), float(1500 - 60 * (c.number - 1)), 1.0f);
-        harness->MoveTo(1010, 10);
-        harness->Steps(3);
-        mapFrame = Grab();
-        Shot("map_" + std::to_string(c.number));
-
-        for (const std::string& name : c.rooms) {
-            SCOPED_TRACE(name);
-            if (GoalDone())
-                break;
-            if (name == "chapel" && c.number == 3) {
-                // The chapel opens with its scene once the others are done.
-                Settle();
-                EXPECT_FALSE(Spy(name)->IsHidden());
-                EXPECT_FALSE(Game().AreHiddenRoomsPending());
-            }
-            EnterRoom(name);
-            ASSERT_FALSE(HasFatalFailure());
-            SpyRoom* room = Spy(name);
-            EXPECT_FALSE(room->GetItemLines().empty()) << "the list is on the panel";
-
-            if (c.number == 1 && name == "harbour") {
-                Play(*room, 2);
-                UseHint(*room);
-                ASSERT_FALSE(HasFatalFailure());
-            }
-            if (c.number == kTimeOutChapter && !timedOut) {
-                // 4. The time runs out in the first room; the chapter starts again.
-                Play(*room, 3);
-                ASSERT_FALSE(HasFatalFailure());
-                Settle();
-                EXPECT_EQ(room->GetItemsFound(), 3u);
-                const uint32_t evidence = uint32_t(Game().GetEvidenceRoom()->GetRecords().size());
-                // The clock runs in the room while no box or tip is up (a tip may come when idle).
-                for (int i = 0; i < 20000 && !FrontBox(); ++i) {
-                    if (TipShown())
-                        CloseTip();
-                    harness->Step(0.2f);
-                }
-                ASSERT_NE(FrontBox(), nullptr);
-                EXPECT_EQ(FrontBoxName(), "msgbox_timeover");
-                EXPECT_LT(Game().GetTimeLeft(), 1.0f) << "the clock shows 00:00";
-                Shot("time_over");
-                CloseBox();
-                ASSERT_TRUE(StepUntil([&] { return Game().GetMode() == GameApp::MODE_MAP; }, 40));
-                timedOut = true;
-                EXPECT_EQ(g_currentSettings.level, c.number);
-                EXPECT_EQ(g_currentSettings.timeOverCount, 1u);
-                EXPECT_NEAR(Game().GetTimeLeft(), 1440.0f, 1.0f) << "the chapter's clock starts again";
-                EXPECT_EQ(Game().GetItemsFound(), 0u);
-                EXPECT_EQ(Spy(name)->GetItemsFound(), 0u) << "the room starts again";
-                EXPECT_FALSE(Game().GetScenePlayer()->IsPlaying()) << "without its story scene";
-                EXPECT_LE(Game().GetEvidenceRoom()->GetRecords().size(), evidence);
-                EXPECT_TRUE(harness->Visible("game_map"));
-                EnterRoom(name);
-                ASSERT_FALSE(HasFatalFailure());
-                room = Spy(name);
-            }
-            if (c.number == kSaveChapter && name == c.rooms[1] && !saved) {
-                // 3. Save and exit by the menu in the middle of the room; a new program continues.
-                Play(*room, 5);
-                ASSERT_FALSE(HasFatalFailure());
-                Settle();
-                const uint32_t found = room->GetItemsFound();
-                const uint32_t levelFound = Game().GetItemsFound();
-                std::vector<std::string> taken, left;
-                for (SpyObject* o : room->GetObjects())
-                    (o->GetState() == SpyObject::STATE_TAKEN ? taken : left).push_back(o->GetName());
-                std::vector<std::string> list;
-                for (const SpyItem& item : room->GetActiveItems())
-                    list.push_back(item.name + ":" + std::to_string(item.remaining));
-                const float timeLeft = Game().GetTimeLeft();
-                const uint32_t visits = room->GetVisitCount();
-                ASSERT_TRUE(harness->Click("btn_menu"));
-                EXPECT_TRUE(Game().IsMenuOpen());
-                Shot("menu");
-                ASSERT_TRUE(harness->Click("exit"));
-                ASSERT_TRUE(harness->Visible("confirm_save_exit"));
-                Shot("confirm_save_exit");
-                ASSERT_TRUE(harness->Click("btn_yes"));
-                harness->Steps(3);
-                EXPECT_EQ(Game().GetMode(), GameApp::MODE_TITLE);
-                EXPECT_TRUE(harness->Visible("title_screen"));
-                ASSERT_TRUE(fs::exists(SavePath()));
-                Quit();
-
-                Launch();
-                ASSERT_FALSE(HasFatalFailure());
-                EXPECT_FALSE(harness->Visible("create_new_profile")) << "the profile was kept";
-                EXPECT_EQ(harness->Text("user_name"), u"Mara");
-                ASSERT_TRUE(harness->Click("btn_start"));
-                harness->Steps(3);
-                Settle();
-                EXPECT_FALSE(Game().GetScenePlayer()->IsPlaying()) << "a continued chapter plays no scene";
-                ASSERT_EQ(g_currentSettings.level, c.number);
-                EXPECT_EQ(Game().GetMode(), GameApp::MODE_MAP);
-                EXPECT_NEAR(Game().GetTimeLeft(), timeLeft, 0.2f);
-                EXPECT_EQ(Game().GetItemsFound(), levelFound);
-                room = Spy(name);
-                ASSERT_NE(room, nullptr);
-                EXPECT_EQ(room->GetItemsFound(), found);
-                EXPECT_EQ(room->GetVisitCount(), visits);
-                std::vector<std::string> takenAgain, leftAgain, listAgain;
-                for (SpyObject* o : room->GetObjects())
-                    (o->GetState() == SpyObject::STATE_TAKEN ? takenAgain : leftAgain)
-                        .push_back(o->GetName());
-                for (const SpyItem& item : room->GetActiveItems())
-                    listAgain.push_back(item.name + ":" + std::to_string(item.remaining));
-                EXPECT_EQ(takenAgain, taken) << "the found objects came back";
-                EXPECT_EQ(leftAgain, left);
-                EXPECT_EQ(listAgain, list) << "the list came back";
-                saved = true;
-                harness->MoveTo(1010, 10);
-                harness->Steps(3);
-                mapFrame = Grab();
-                Shot("continued_map");
-                EnterRoom(name);
-                ASSERT_FALSE(HasFatalFailure());
-                EXPECT_EQ(Game().GetCurrentRoom(), room) << "back in the room the save left";
-            }
-            ClearRoom(name);
-            ASSERT_FALSE(HasFatalFailure());
+// Drawing only what changed shows the player every frame that drawing all of
+// it shows, from the first start to the credits.
+TEST_F(PlayThrough, BothPlaysShowTheSameFrames) {
+    PlayFrames saving, whole;
+    ASSERT_TRUE(ReadFrames("FromTheFirstStartToTheCreditsWithFrameSaving", saving))
+        << "the play with the frame saving did not finish";
+    ASSERT_TRUE(ReadFrames("FromTheFirstStartToTheCreditsDrawingWholeFrames", whole))
+        << "the play drawing whole frames did not finish";
+    EXPECT_EQ(saving.digests.size(), whole.digests.size());
+    const std::vector<size_t> differ = gametest::DifferingFrames(saving.digests, whole.digests);
+    if (!differ.empty()) {
+        // The runs of frames that differ, each with the shot it follows.
+        std::string runs;
+        size_t shown = 0;
+        for (size_t i = 0; i < differ.size() && shown < 24; ++shown) {
+            size_t j = i;
+            while (j + 1 < differ.size() && differ[j + 1] == differ[j] + 1)
+                ++j;
+            const auto shot = std::upper_bound(saving.shots.begin(), saving.shots.end(),
+                                               std::make_pair(differ[i] + 1, std::string()));
+            runs += "\n  " + std::to_string(differ[i]) + (j > i ? "-" + std::to_string(differ[j]) : "") +
+                    (shot == saving.shots.begin() ? std::string() : " after " + std::prev(shot)->second);
+            i = j + 1;
         }
-        ASSERT_TRUE(Game().IsLevelGoalReached()) << "the chapter's rooms reach its goal";
-
-        PlayPuzzle(c);
-        ASSERT_FALSE(HasFatalFailure());
-
-        if (c.number == 1) {
-            // The card room, from the next chapter's map: the first chapter's cards in its first places.
-            Settle();
-            ASSERT_TRUE(harness->Click("btn_cardroom"));
-            harness->Steps(3);
-            Settle();
-            ASSERT_EQ(Game().GetCurrentRoom(), Game().GetCardRoom());
-            EXPECT_TRUE(harness->Visible("card_room"));
-            const auto& cards = Game().GetCardRoom()->GetCards();
-            ASSERT_GE(cards.size(), 2u);
-            EXPECT_EQ(cards[0]->GetName(), "crane");
-            EXPECT_EQ(cards[1]->GetName(), "quillby");
-            harness->Steps(2);
-            Shot("card_room");
-            GUI::Widget* slot = Game().GetCardRoom()->GetSlots()[0];
-            harness->ClickAt(slot->GetAbsoluteX() + 40, slot->GetAbsoluteY() + 60);
-            harness->RunFor(0.5f);
-            EXPECT_NE(Game().GetCardRoom()->GetZoomedCard(), nullptr);
-            Shot("card_zoom");
-            harness->ClickAt(slot->GetAbsoluteX() + 40, slot->GetAbsoluteY() + 60);
-            harness->RunFor(0.5f);
-            Settle();
-            ASSERT_TRUE(harness->Click("btn_cardroom_b"));
-            ASSERT_TRUE(StepUntil([&] { return Game().GetMode() == GameApp::MODE_MAP; }, 20));
-            cardsSeen = true;
-
-            // The notebook: the first chapter's sketches, the harbour's ledger marked.
-            Settle();
-            ASSERT_TRUE(harness->Click("btn_evidroom"));
-            harness->Steps(3);
-            Settle();
-            ASSERT_FALSE(HasFatalFailure());
-            EvidenceRoom* notebook = Game().GetEvidenceRoom();
-            ASSERT_EQ(Game().GetCurrentRoom(), notebook);
-            EXPECT_TRUE(harness->Visible("info_evidence_room"));
-            ASSERT_GE(notebook->GetEntries().size(), 3u);
-            EXPECT_EQ(notebook->GetEntryButtons()[0]->GetText(), u"The Harbour Quay");
-            EXPECT_TRUE(harness->Visible("ledger")) << "the harbour's ledger is marked";
-            harness->Steps(2);
-            Shot("notebook");
-            GUI::Widget* ledger = harness->Find("ledger");
-            ASSERT_NE(ledger, nullptr);
-            harness->ClickAt(ledger->GetAbsoluteX() + ledger->GetWidth() / 2,
-                             ledger->GetAbsoluteY() + ledger->GetHeight() / 2);
-            harness->Steps(3);
-            EXPECT_EQ(FrontBoxName(), "msgbox_comment");
-            harness->Steps(2);
-            Shot("notebook_comment");
-            Settle();
-            ASSERT_TRUE(harness->Click("btn_evidroom_b"));
-            ASSERT_TRUE(StepUntil([&] { return Game().GetMode() == GameApp::MODE_MAP; }, 20));
-            notebookSeen = true;
-        }
+        ADD_FAILURE() << differ.size() << " of " << saving.digests.size()
+                      << " frames differ from drawing all of each:" << runs;
     }
-    EXPECT_TRUE(saved && timedOut && cardsSeen && notebookSeen);
-    // By the end Mara has sketched every place of the story.
-    std::set<std::string> places, sketched;
-    for (const Chapter& c : kChapters)
-        for (const std::string& name : c.rooms)
-            places.insert(Sketch(name));
-    for (const EvidenceRoom::Entry& entry : Game().GetEvidenceRoom()->GetEntries())
-        sketched.insert(entry.picture);
-    EXPECT_EQ(sketched, places);
-
-    // 5. The wireless speaks the ending; the final scene; the credits.
-    ASSERT_TRUE(harness->Click("finalize_bonus_round"));
-    ASSERT_TRUE(StepUntil([&] { return Game().GetScenePlayer()->IsPlaying(); }, 200));
-    EXPECT_EQ(Game().GetScenePlayer()->GetSceneName(), "final");
-    EXPECT_FALSE(fs::exists(SavePath())) << "after the last chapter the save is gone";
-    ReadScene();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(Game().GetMode(), GameApp::MODE_TITLE);
-    EXPECT_TRUE(Game().IsCreditsShowing());
-    harness->RunFor(6.0f, 0.1f);
-    Shot("credits");
-    const Frame credits = Grab();
-    EXPECT_GT(Colours(credits), 20u) << "the credits are drawn";
-    EXPECT_GT(Changed(title, credits, 0, 0, 1024, 768), 0.3) << "the credits are not the title";
-    harness->RunFor(20.0f, 0.1f);
-    Shot("credits_later");
-    EXPECT_TRUE(harness->Visible("credits_back"));
-    ASSERT_TRUE(harness->Click("credits_back"));
-    harness->Steps(3);
-    EXPECT_FALSE(Game().IsCreditsShowing());
-    EXPECT_TRUE(harness->Visible("title_screen"));
-    Shot("title_after");
-
-    // The story as the design tells it: each scene once, in its place.
-    EXPECT_EQ(scenesRead, (std::vector<std::string>{"arrival", "hall", "lamp", "chapel_opens", "regatta",
-                                                    "watch", "voice", "final"}));
-
-    // The program ends: no save, the player in the profiles file.
-    const std::string userDir = harness->UserDir(), savesDir = harness->SavesDir();
-    const std::string save = SavePath();
-    Quit();
-    EXPECT_FALSE(fs::exists(save)) << "the finished game leaves no save";
-    EXPECT_EQ(ProfilesOnDisk(userDir, savesDir), std::vector<std::string>{"Mara"});
-
-    // 7. Not one complaint in the log over the whole run. The first start
-    // finds no profiles file and the new game no save: one line each.
-    const std::string profilesFile = "userappdata:Corvalen/Tarrowdene/en_profiles.dat";
-    const std::string saveFile = "userappdata:Corvalen/Tarrowdene/saves/" + MakeSaveFileName("en", "Mara");
-    const std::set<std::string> absentLines = {
-        "file_readFullAndMalloc. Error open file: " + profilesFile,
-        "SaveLoadSystem: file \"" + profilesFile + "\" load failed!",
-        "file_readFullAndMalloc. Error open file: " + saveFile,
-        "SaveLoadSystem: file \"" + saveFile + "\" load failed!",
-    };
-    int absent = 0;
-    for (const std::string& line : log) {
-        if (absentLines.count(line))
-            ++absent;
-        else
-            EXPECT_FALSE(Faulty(line)) << line;
-        if (std::getenv("MIREL_PLAYTHROUGH_LOG"))
-            std::printf("log: %s\n", line.c_str());
-    }
-    EXPECT_EQ(absent, 4);
-
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf(
-        "play-through: %.1f s, %d objects found (%d carried), %d hints, %d puzzles, %d shots, %zu log "
-        "lines\n",
-        wall, foundCount, carriedCount, hintsUsed, puzzlesSolved, shots, log.size());
+    std::printf("play-through: %zu frames compared\n", saving.digests.size());
 }
