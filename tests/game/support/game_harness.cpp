@@ -17,30 +17,38 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace gametest {
 
-uint64_t FrameDigest(const std::vector<uint32_t>& pixels) {
-    // Four lanes of two pixels each, mixed on their own so that the
-    // multiplies overlap (a frame is hashed at every step of a long play),
-    // then folded with the size.
+// A frame is hashed at every step of a long play: four lanes of two pixels
+// each, mixed on their own so that their multiplies overlap, read without
+// the sanitizers' checks (with them, hashing took over a quarter of a
+// sanitized play's time), then folded with the size. Each step is one-to-one, so two frames
+// of one size that differ in one pixel never give the same digest.
+__attribute__((no_sanitize("address", "undefined"))) uint64_t
+FrameDigest(const std::vector<uint32_t>& pixels) {
     constexpr uint64_t kPrime = 0x100000001B3ull;
-    uint64_t lanes[4] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull, 0x9E3779B97F4A7C15ull,
-                         0xC2B2AE3D27D4EB4Full};
+    uint64_t a = 0xCBF29CE484222325ull, b = 0x84222325CBF29CE4ull, c = 0x9E3779B97F4A7C15ull,
+             d = 0xC2B2AE3D27D4EB4Full;
     const size_t n = pixels.size(), whole = n - n % 8;
     const uint32_t* p = pixels.data();
     for (size_t i = 0; i < whole; i += 8) {
-        for (size_t k = 0; k < 4; ++k) {
-            const uint64_t word = uint64_t(p[i + 2 * k]) | uint64_t(p[i + 2 * k + 1]) << 32;
-            lanes[k] = ((lanes[k] ^ word) * kPrime) ^ (lanes[k] >> 29);
-        }
+        uint64_t words[4];
+        std::memcpy(words, p + i, sizeof words);
+        a = (a ^ words[0]) * kPrime;
+        b = (b ^ words[1]) * kPrime;
+        c = (c ^ words[2]) * kPrime;
+        d = (d ^ words[3]) * kPrime;
     }
     uint64_t h = uint64_t(n);
     for (size_t i = whole; i < n; ++i)
         h = (h ^ p[i]) * kPrime;
-    for (const uint64_t lane : lanes)
-        h = ((h ^ lane) * kPrime) ^ (h >> 31);
+    for (const uint64_t lane : {a, b, c, d}) {
+        h = (h ^ lane) * kPrime;
+        h ^= h >> 29;
+    }
     return h;
 }
 
