@@ -27,9 +27,9 @@ void failErrno(aPlainFileError* error, int code) {
     fail(error, kind, kind == aPlainFileError::Link ? "a symbolic link" : a_systemReason(code));
 }
 
-// Keeps the descriptor only when it is a plain file (for a write, of one
-// link); then it blocks as usual.
-bool keepPlain(int fd, bool forWrite, aPlainFileError* error) {
+// Whether the open descriptor is a plain file (for a write, of one link: the
+// program's own).
+bool isOwnPlain(int fd, bool forWrite, aPlainFileError* error) {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         failErrno(error, errno);
@@ -41,6 +41,14 @@ bool keepPlain(int fd, bool forWrite, aPlainFileError* error) {
     }
     if (forWrite && st.st_nlink > 1) {
         fail(error, aPlainFileError::Shared, "a file with more than one link");
+        return false;
+    }
+    return true;
+}
+
+// Keeps the descriptor only when it is such a plain file; then it blocks as usual.
+bool keepPlain(int fd, bool forWrite, aPlainFileError* error) {
+    if (!isOwnPlain(fd, forWrite, error)) {
         return false;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -234,9 +242,7 @@ bool a_emptyPlain(std::FILE* file) {
 }
 
 bool a_setOwnMode(std::FILE* file, unsigned mode) {
-    struct stat st;
-    return file && std::fflush(file) == 0 && ::fstat(::fileno(file), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_nlink == 1 && ::fchmod(::fileno(file), mode_t(mode)) == 0;
+    return file && isOwnPlain(::fileno(file), true, nullptr) && ::fchmod(::fileno(file), mode_t(mode)) == 0;
 }
 
 aPathKind a_followedKind(const std::string& path) {
