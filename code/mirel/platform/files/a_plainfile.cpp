@@ -214,12 +214,6 @@ int a_openPlainDescriptor(const std::string& path, aPlainWrite how, unsigned mod
     return fd;
 }
 
-void a_closeDescriptor(int fd) {
-    if (fd >= 0) {
-        ::close(fd);
-    }
-}
-
 std::FILE* a_openPlainWrite(const std::string& path, aPlainWrite how, aPlainFileError* error, bool* made) {
     const int fd = a_openPlainDescriptor(path, how, 0666, error, made);
     if (fd < 0) {

@@ -62,11 +62,10 @@ enum class aPlainWrite {
 // end.
 std::FILE* a_openPlainWrite(const std::string& path, aPlainWrite how, aPlainFileError* error = nullptr,
                             bool* made = nullptr);
-// The same open as a descriptor (close with a_closeDescriptor), made with the
+// The same open as a descriptor, for the platform's own units, made with the
 // permissions given less the umask and positioned at the start; -1 when refused.
 int a_openPlainDescriptor(const std::string& path, aPlainWrite how, unsigned mode,
                           aPlainFileError* error = nullptr, bool* made = nullptr);
-void a_closeDescriptor(int fd);
 
 // Empties an open plain file and rewinds it; false when that fails.
 bool a_emptyPlain(std::FILE* file);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::FifoWatch;
@@ -171,7 +172,9 @@ TEST_F(PlainFile, NoWriteGoesThroughAFileOfMoreThanOneLink) {
             EXPECT_FALSE(made);
             const int fd = a_openPlainDescriptor(name, how, 0600, &error);
             EXPECT_EQ(fd, -1);
-            a_closeDescriptor(fd);
+            if (fd >= 0) {
+                ::close(fd);
+            }
             EXPECT_EQ(ReadWholeFile(target), std::string(size, 'p'));
         }
     }
