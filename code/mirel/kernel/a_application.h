@@ -177,7 +177,6 @@ protected:
     std::string m_commonFolder;
     std::string m_screenshotFolder;
     FILE* m_logFile = nullptr;
-    std::string m_logPath;
     bool m_logMade = false; // this run made the log (its mode is set at shutdown)
     int m_frameResult = 0;
     bool m_quit = false;

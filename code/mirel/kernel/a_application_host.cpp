@@ -126,11 +126,10 @@ int aApplication::init(const char* name, void* instance, const char* commandLine
     a_installCrashHandler(userDir + "crash.dmp", &aApplication::unhandledExceptionFilter, nullptr);
     m_crashHandlerInstalled = true;
 
-    m_logPath = userDir + m_logFileName;
     std::string note;
     std::string reason;
     bool made = false;
-    FILE* log = openLog(m_logPath, note, reason, made);
+    FILE* log = openLog(userDir + m_logFileName, note, reason, made);
     m_logMade = log && made;
     if (m_logFile && m_logFile != log) {
         std::fclose(m_logFile);
