@@ -673,8 +673,7 @@ bool writeTemporary(const std::string& real, const void* data, size_t size, std:
 
 // Makes a rename in the folder of the path last through a power cut.
 void syncFolderOf(const std::string& real) {
-    const std::string folder = splitName(real).first;
-    a_syncFolder(folder.empty() ? std::string(".") : folder);
+    a_syncFolder(splitName(real).first);
 }
 
 // Not a folder (a file or a link, which unlink removes itself): what a save
@@ -690,7 +689,7 @@ bool isStaleTemporary(const std::string& path) {
 void removeStaleTemporaries(const std::string& real) {
     const auto [folder, name] = splitName(real);
     std::vector<std::string> names;
-    if (!a_folderNames(folder.empty() ? std::string(".") : folder, names)) {
+    if (!a_folderNames(folder, names)) {
         return;
     }
     auto digits = [](std::string_view d) {
@@ -773,8 +772,7 @@ bool file_moveAside(const std::string& path, const std::string& tag, std::string
     }
     // Every such name taken, or none fits: a short name in the same folder,
     // "<tag>-1", "<tag>-2" ..., which always fits.
-    const size_t cut = real.find_last_of('/');
-    const std::string folder = cut == std::string::npos ? std::string() : real.substr(0, cut + 1);
+    const std::string folder = splitName(real).first;
     for (unsigned n = 1; n <= 10000; ++n) {
         std::string name = folder + tag;
         name += '-';

@@ -86,7 +86,8 @@ aPathKind a_followedKind(const std::string& path);
 bool a_isWritableFolder(const std::string& path);
 // The running program's file, "" when unknown.
 std::string a_executablePath();
-// The names in a folder ("." and ".." left out); false when it cannot be read.
+// The names in a folder ("" for the current one; "." and ".." left out); false
+// when it cannot be read.
 bool a_folderNames(const std::string& folder, std::vector<std::string>& names);
 // Makes one folder (0777 less the umask): 0 when made, else the error number
 // (EEXIST when something lies there, ENOENT when its parent is missing).
@@ -101,7 +102,7 @@ int a_renameNoReplace(const std::string& from, const std::string& to);
 // flushes them to the disk: 0 when all is there, else the error number (what
 // was made is removed again).
 int a_writeNewSynced(const std::string& path, const void* data, size_t size, bool privateMode);
-// Flushes a folder's entries (a rename in it) to the disk.
+// Flushes a folder's entries (a rename in it) to the disk; "" for the current one.
 void a_syncFolder(const std::string& folder);
 // This process's number.
 unsigned long a_processId();
