@@ -1,5 +1,6 @@
 #include "mirel/gfx/a_graphserver.h"
 
+#include "mirel/base/a_format.h"
 #include "mirel/base/a_log.h"
 #include "mirel/base/a_string.h"
 #include "mirel/file/a_fileserver.h"
@@ -141,9 +142,7 @@ std::string a_screenshotName(const std::string& folder, const std::string& prefi
     while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) {
         base.pop_back();
     }
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%03u", number);
-    return base + "/" + prefix + digits + ".bmp";
+    return base + "/" + prefix + a_format("%03u", {number}) + ".bmp";
 }
 
 std::vector<uint8_t> a_encodeBmp(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch) {
