@@ -487,13 +487,18 @@ struct Renderer {
         if (const IniSection* r = art.find("room"))
             if (!readRoom(*r))
                 return false;
-        std::vector<const IniSection*> clutter;
+        // The background and its clutter, and the pictures and objects drawn after them.
+        std::vector<const IniSection*> clutter, rest;
         const IniSection* bg = nullptr;
         for (const IniSection& s : art.sections) {
+            if (s.name == "room")
+                continue;
             if (s.name == "background")
                 bg = &s;
             else if (s.name.rfind("clutter.", 0) == 0)
                 clutter.push_back(&s);
+            else
+                rest.push_back(&s);
         }
         if ((bg || !clutter.empty()) && !hasRoom) {
             error =
@@ -508,18 +513,16 @@ struct Renderer {
         // The background first: the objects' outlines take its colours.
         if (bg && !backgroundPicture(*bg, clutter))
             return false;
-        for (const IniSection& s : art.sections) {
-            if (s.name == "room" || s.name == "background" || s.name.rfind("clutter.", 0) == 0)
-                continue;
-            if (isPictureFile(s.name)) {
-                if (!picture(s))
+        for (const IniSection* s : rest) {
+            if (isPictureFile(s->name)) {
+                if (!picture(*s))
                     return false;
             } else if (!hasRoom) {
                 error =
-                    art.where(s.line) + "[" + s.name +
+                    art.where(s->line) + "[" + s->name +
                     "] is not a picture file name (objects, background and clutter need a [room] section)";
                 return false;
-            } else if (!object(s))
+            } else if (!object(*s))
                 return false;
         }
         return preview();
