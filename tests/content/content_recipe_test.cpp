@@ -10,6 +10,8 @@
 #include "content/content_picture.h"
 #include "content/content_tree.h"
 #include "content_test_support.h"
+#include "mirel/gfx/a_imagedecode.h"
+#include "support/read_file.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,33 @@ TEST(ContentRecipes, ARoomWritesItsPicturesAndForgetsOldOnes) {
     ASSERT_TRUE(content::writeStamp(stamp, outputs, error));
     EXPECT_TRUE(fs::exists(images + "apple.jng"));
     EXPECT_FALSE(fs::exists(images + "plain.jng"));
+}
+
+// The room's Fill films what the game hits: a ring's hole takes its clicks.
+// A shadow image ("#s...") is never hit, and the same ring drawn as one (a
+// net over things to find) keeps its hole clear.
+TEST(ContentRecipes, TheRoomsFillLeavesShadowImagesClear) {
+    Tree t;
+    put(t.src + "room/objects.ini", "[ring]\nClass = Image\nImage = ring\nX = 10\nY = 10\nAlpha = 100\n"
+                                    "[#s_ring]\nClass = Image\nImage = veil\nX = 60\nY = 10\nAlpha = 100\n");
+    put(t.src + "room/images/ImageList.txt",
+        "background.jpg 0565 8888\nring.png 8888 8888\nveil.png 8888 8888\n");
+    put(t.src + "room/ring.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+                                 "<circle cx=\"10\" cy=\"10\" r=\"8\" fill=\"none\" stroke=\"#C9A227\" "
+                                 "stroke-width=\"3\"/></svg>");
+    std::string error;
+    ASSERT_TRUE(t.art("[room]\nFill = 10\n[background]\nSource = page.svg\n[ring]\nArt = ring.svg\nSize = "
+                      "20 20\n[#s_ring]\nArt = ring.svg\nSize = 20 20\n",
+                      error))
+        << error;
+    for (const auto& [file, middle] : {std::pair<const char*, uint32_t>{"ring.png", 100}, {"veil.png", 0}}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = ReadWholeFile(t.out + "room/images/" + file);
+        aDecodedImage ring;
+        ASSERT_TRUE(a_decodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), ring, error))
+            << error;
+        EXPECT_EQ(ring.pixels.at(size_t(ring.height / 2) * ring.width + ring.width / 2) >> 24, middle);
+    }
 }
 
 TEST(ContentRecipes, FontRecipes) {

@@ -397,7 +397,12 @@ struct Renderer {
                         "] needs Art and Size (the box its drawing is fitted into)";
             return false;
         }
-        Look look = readLook(s, roomLook);
+        // The room's Fill is for what the game hits: a shadow image ("#s...")
+        // is drawn but never hit.
+        Look defaults = roomLook;
+        if (s.name.rfind("#s", 0) == 0 && obj->get("Class") == "Image")
+            defaults.fill.clear();
+        Look look = readLook(s, defaults);
         // The hit test is the picture's own alpha from the object's threshold up:
         // a shadow must stay below it, the object above it.
         int hitAlpha = kDefaultHitAlpha;
