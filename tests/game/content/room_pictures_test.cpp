@@ -55,20 +55,26 @@ std::set<std::string> ListedObjects(const content::IniFile& items) {
     return listed;
 }
 
-// A hidden-object room of the built game: its objects in drawing order and
-// the objects its items name.
+// A hidden-object room of the built game: its objects in drawing order, its
+// items and the objects they name.
 struct BuiltRoom {
     std::string name;
-    content::IniFile objects;
+    content::IniFile objects, items;
     std::set<std::string> listed;
 };
 
+// The built game's hidden-object rooms.
 std::vector<BuiltRoom> BuiltRooms() {
     std::vector<BuiltRoom> rooms;
     for (const auto& entry : fs::directory_iterator(kGameres + "rooms")) {
-        if (fs::exists(entry.path() / "objects.ini") && fs::exists(entry.path() / "items.ini"))
-            rooms.push_back({entry.path().filename().string(), ReadIni(entry.path() / "objects.ini"),
-                             ListedObjects(ReadIni(entry.path() / "items.ini"))});
+        if (!fs::exists(entry.path() / "objects.ini") || !fs::exists(entry.path() / "items.ini"))
+            continue;
+        BuiltRoom room{entry.path().filename().string(),
+                       ReadIni(entry.path() / "objects.ini"),
+                       ReadIni(entry.path() / "items.ini"),
+                       {}};
+        room.listed = ListedObjects(room.items);
+        rooms.push_back(std::move(room));
     }
     return rooms;
 }
@@ -120,29 +126,39 @@ protected:
         }
         return b.h.images->getImage(name, room);
     }
+    // The hit mask of an object's picture, read once; null when the room
+    // has no such picture.
+    const HitMask* Mask(const BuiltRoom& room, const content::IniSection& object) {
+        const auto key = std::make_pair(room.name, object.name);
+        auto mask = masks.find(key);
+        if (mask == masks.end()) {
+            const aImage* picture = Picture(room.name, object.get("Image"));
+            if (!picture)
+                return nullptr;
+            mask = masks.emplace(key, MaskOf(*picture, object)).first;
+        }
+        return &mask->second;
+    }
 
     ScreenBench b;
     std::map<std::string, bool> loaded;
+    std::map<std::pair<std::string, std::string>, HitMask> masks;
 };
 
 } // namespace
 
 TEST_F(RoomPictures, WhatIsPutIntoAHeapStaysInSight) {
     int heaps = 0;
-    for (const auto& entry : fs::directory_iterator(kGameres + "rooms")) {
-        if (!fs::exists(entry.path() / "objects.ini") || !fs::exists(entry.path() / "items.ini"))
-            continue;
-        const std::string room = entry.path().filename().string();
-        const content::IniFile objects = ReadIni(entry.path() / "objects.ini");
-        const content::IniFile items = ReadIni(entry.path() / "items.ini");
+    for (const BuiltRoom& room : BuiltRooms()) {
+        const content::IniFile& objects = room.objects;
         for (const content::IniSection& heap : objects.sections) {
             if (heap.get("Class") != "HeapContainer")
                 continue;
             ++heaps;
-            SCOPED_TRACE(room + ": " + heap.name);
+            SCOPED_TRACE(room.name + ": " + heap.name);
             // The objects carried into it, each with the frame it shows there.
             std::vector<std::pair<std::string, int>> putIn;
-            for (const content::IniSection& item : items.sections) {
+            for (const content::IniSection& item : room.items.sections) {
                 const std::vector<std::string> things = content::splitList(item.get("Object"));
                 const std::vector<std::string> into = content::splitList(item.get("Container"));
                 for (size_t n = 0; n < things.size(); ++n) {
@@ -153,7 +169,7 @@ TEST_F(RoomPictures, WhatIsPutIntoAHeapStaysInSight) {
                 }
             }
             ASSERT_FALSE(putIn.empty());
-            const aImage* picture = Picture(room, heap.get("Image"));
+            const aImage* picture = Picture(room.name, heap.get("Image"));
             ASSERT_NE(picture, nullptr);
             const int frames = std::stoi(heap.get("FramesCount", "1"));
             const int width = int(picture->getWidth()) / frames;
@@ -203,19 +219,16 @@ constexpr int kLostPatch = 3;
 
 TEST_F(RoomPictures, AClickInsideAListedThingsOutlineCounts) {
     int measured = 0;
-    for (const BuiltRoom& built : BuiltRooms()) {
-        const std::string& room = built.name;
-        const content::IniFile& objects = built.objects;
-        const std::set<std::string>& listed = built.listed;
-        for (const content::IniSection& object : objects.sections) {
+    for (const BuiltRoom& room : BuiltRooms()) {
+        for (const content::IniSection& object : room.objects.sections) {
             const std::string kind = object.get("Class");
-            if (!listed.count(object.name) ||
+            if (!room.listed.count(object.name) ||
                 (kind != "Image" && kind != "Container" && kind != "HeapContainer"))
                 continue;
-            const aImage* picture = Picture(room, object.get("Image"));
-            ASSERT_NE(picture, nullptr) << room << ": " << object.name;
+            const HitMask* found = Mask(room, object);
+            ASSERT_NE(found, nullptr) << room.name << ": " << object.name;
             ++measured;
-            const HitMask mask = MaskOf(*picture, object);
+            const HitMask& mask = *found;
             const std::vector<uint8_t> outline = Outline(mask, kClosedGapRadius);
             const int w = mask.width;
             // The largest square of outline pixels that no click takes.
@@ -241,10 +254,11 @@ TEST_F(RoomPictures, AClickInsideAListedThingsOutlineCounts) {
                 }
             }
             EXPECT_LT(largest, kLostPatch)
-                << room << ": " << object.name << " misses " << lost << " pixels inside its outline, a patch "
-                << largest << " wide ending at " << lostX << "," << lostY << " of its " << mask.width << " x "
-                << mask.height << " picture (in the room at " << std::stoi(object.get("X", "0")) + lostX
-                << "," << std::stoi(object.get("Y", "0")) + lostY << ")";
+                << room.name << ": " << object.name << " misses " << lost
+                << " pixels inside its outline, a patch " << largest << " wide ending at " << lostX << ","
+                << lostY << " of its " << mask.width << " x " << mask.height << " picture (in the room at "
+                << std::stoi(object.get("X", "0")) + lostX << "," << std::stoi(object.get("Y", "0")) + lostY
+                << ")";
         }
     }
     EXPECT_GT(measured, 250);
@@ -257,40 +271,36 @@ TEST_F(RoomPictures, AClickInsideAListedThingsOutlineCounts) {
 // opens or moves (ItemClickOnly = 0) are the player's to click.
 TEST_F(RoomPictures, NoDecorationTakesTheClickOfAListedThingBelowIt) {
     int decorations = 0;
-    for (const BuiltRoom& built : BuiltRooms()) {
-        const std::string& room = built.name;
-        const content::IniFile& objects = built.objects;
-        const std::set<std::string>& listed = built.listed;
-        const auto& all = objects.sections;
+    for (const BuiltRoom& room : BuiltRooms()) {
+        const auto& all = room.objects.sections;
         for (size_t below = 0; below < all.size(); ++below) {
             const content::IniSection& thing = all[below];
-            if (!listed.count(thing.name) || thing.get("Class") != "Image")
+            if (!room.listed.count(thing.name) || thing.get("Class") != "Image")
                 continue;
-            const aImage* thingPicture = Picture(room, thing.get("Image"));
-            ASSERT_NE(thingPicture, nullptr) << room << ": " << thing.name;
-            const HitMask thingMask = MaskOf(*thingPicture, thing);
+            const HitMask* thingMask = Mask(room, thing);
+            ASSERT_NE(thingMask, nullptr) << room.name << ": " << thing.name;
             for (size_t above = below + 1; above < all.size(); ++above) {
                 const content::IniSection& decoration = all[above];
-                if (listed.count(decoration.name) || decoration.get("Class") != "Image" ||
+                if (room.listed.count(decoration.name) || decoration.get("Class") != "Image" ||
                     decoration.name.rfind("#s", 0) == 0 || decoration.get("ItemClickOnly", "1") == "0")
                     continue;
                 ++decorations;
-                const aImage* picture = Picture(room, decoration.get("Image"));
-                ASSERT_NE(picture, nullptr) << room << ": " << decoration.name;
-                const HitMask mask = MaskOf(*picture, decoration);
+                const HitMask* mask = Mask(room, decoration);
+                ASSERT_NE(mask, nullptr) << room.name << ": " << decoration.name;
                 const int dx = std::stoi(thing.get("X", "0")) - std::stoi(decoration.get("X", "0"));
                 const int dy = std::stoi(thing.get("Y", "0")) - std::stoi(decoration.get("Y", "0"));
                 int taken = 0, atX = 0, atY = 0;
-                for (int y = 0; y < thingMask.height; ++y) {
-                    for (int x = 0; x < thingMask.width; ++x) {
-                        if (thingMask.At(x, y) && mask.At(x + dx, y + dy) && taken++ == 0) {
+                for (int y = 0; y < thingMask->height; ++y) {
+                    for (int x = 0; x < thingMask->width; ++x) {
+                        if (thingMask->At(x, y) && mask->At(x + dx, y + dy) && taken++ == 0) {
                             atX = x + std::stoi(thing.get("X", "0"));
                             atY = y + std::stoi(thing.get("Y", "0"));
                         }
                     }
                 }
-                EXPECT_EQ(taken, 0) << room << ": " << decoration.name << " takes " << taken << " clicks on "
-                                    << thing.name << " (first at " << atX << "," << atY << ")";
+                EXPECT_EQ(taken, 0) << room.name << ": " << decoration.name << " takes " << taken
+                                    << " clicks on " << thing.name << " (first at " << atX << "," << atY
+                                    << ")";
             }
         }
     }
