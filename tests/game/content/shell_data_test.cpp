@@ -964,13 +964,17 @@ struct Listable {
 // Every chapter's listable items, in chapter order.
 std::vector<Listable> ListableItems() {
     std::vector<Listable> listable;
+    std::map<std::string, content::IniFile> itemsOf; // a room's items.ini, read once
     for (int level = 1; level <= LevelCount(); ++level) {
         for (const content::IniSection& section : Chapter(level).sections) {
             if (section.name.rfind("Room.", 0) != 0)
                 continue;
             const std::string room = section.name.substr(5);
+            auto items = itemsOf.find(room);
+            if (items == itemsOf.end())
+                items = itemsOf.emplace(room, ReadIni(kData + "rooms/" + room + "/items.ini")).first;
             const std::vector<std::string> left = content::splitList(section.get("MustNotBeItems"));
-            for (const content::IniSection& item : ReadIni(kData + "rooms/" + room + "/items.ini").sections)
+            for (const content::IniSection& item : items->second.sections)
                 if (std::find(left.begin(), left.end(), item.name) == left.end())
                     listable.push_back(
                         {level, room, item.name, std::atoi(item.get("Clue", "0").c_str()) != 0});
@@ -1058,6 +1062,17 @@ TEST_F(ShellDataTest, EachMarkOfTheNotebookLiesWhereItsClueLiesInTheRoom) {
         ASSERT_NE(drawing, nullptr) << sketch->GetName();
         EXPECT_EQ(drawing->GetImage().getWidth(), uint32_t(sketch->GetWidth())) << sketch->GetName();
         EXPECT_EQ(drawing->GetImage().getHeight(), uint32_t(sketch->GetHeight())) << sketch->GetName();
+        // The rooms of the sketch (the day room and its night), each with its items and objects.
+        struct SketchedRoom {
+            std::string name;
+            content::IniFile items, objects;
+        };
+        std::vector<SketchedRoom> rooms;
+        for (const std::string& room : {sketch->GetName(), sketch->GetName() + "_night"}) {
+            const std::string folder = kData + "rooms/" + room + "/";
+            if (fs::exists(folder + "items.ini"))
+                rooms.push_back({room, ReadIni(folder + "items.ini"), ReadIni(folder + "objects.ini")});
+        }
         for (GUI::Widget* child : sketch->GetChildren()) {
             auto* mark = dynamic_cast<Evidence*>(child);
             if (!mark)
@@ -1075,21 +1090,17 @@ TEST_F(ShellDataTest, EachMarkOfTheNotebookLiesWhereItsClueLiesInTheRoom) {
             bool isClue = false;
             bool over = false;
             std::vector<std::string> places;
-            for (const std::string& room : {sketch->GetName(), sketch->GetName() + "_night"}) {
-                const std::string folder = kData + "rooms/" + room + "/";
-                if (!fs::exists(folder + "items.ini"))
-                    continue;
-                const content::IniFile items = ReadIni(folder + "items.ini");
-                const content::IniSection* item = items.find(clue);
+            for (const SketchedRoom& sketched : rooms) {
+                const std::string& room = sketched.name;
+                const content::IniSection* item = sketched.items.find(clue);
                 if (!item || std::atoi(item->get("Clue", "0").c_str()) == 0)
                     continue;
                 isClue = true;
-                const content::IniFile objects = ReadIni(folder + "objects.ini");
                 std::vector<std::string> things = content::splitList(item->get("Object"));
                 for (const std::string& into : content::splitList(item->get("Container")))
                     things.push_back(into);
                 for (const std::string& thing : things) {
-                    const content::IniSection* object = objects.find(thing);
+                    const content::IniSection* object = sketched.objects.find(thing);
                     ASSERT_NE(object, nullptr) << room << "." << thing;
                     aImage picture("data:rooms/" + room + "/images/" + object->get("Image") + ".jng", 21, 21);
                     const int frames = std::max(1, std::atoi(object->get("FramesCount", "1").c_str()));
