@@ -175,6 +175,16 @@ TEST(ContentRecipes, TheRoomsFillLeavesShadowImagesClear) {
     }
 }
 
+// Builds a font recipe of the scratch tree (src/fonts/game.fonts) into out/fonts/.
+bool BuildFonts(const std::string& root, const std::string& recipe, std::string& error) {
+    put(root + "src/fonts/game.fonts", recipe);
+    content::FontJob job;
+    job.recipe = root + "src/fonts/game.fonts";
+    job.sourceRoot = root + "src";
+    job.outputRoot = root + "out";
+    return content::runFonts(job, error);
+}
+
 TEST(ContentRecipes, FontRecipes) {
     std::string root = contenttest::scratch();
     struct Case {
@@ -195,13 +205,8 @@ TEST(ContentRecipes, FontRecipes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
-        put(root + "src/fonts/game.fonts", c.recipe);
-        content::FontJob job;
-        job.recipe = root + "src/fonts/game.fonts";
-        job.sourceRoot = root + "src";
-        job.outputRoot = root + "out";
         std::string error;
-        bool ok = content::runFonts(job, error);
+        bool ok = BuildFonts(root, c.recipe, error);
         if (c.message.empty()) {
             EXPECT_TRUE(ok) << error;
             EXPECT_TRUE(fs::exists(root + "out/fonts/f.fnt"));
@@ -235,13 +240,10 @@ float FontAdvance(const std::string& fnt, uint32_t code) {
 TEST(ContentRecipes, TheSpaceKeySetsTheBlanksAdvance) {
     std::string root = contenttest::scratch();
     auto build = [&](const std::string& extra) {
-        put(root + "src/fonts/game.fonts", "[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 20\n" + extra);
-        content::FontJob job;
-        job.recipe = root + "src/fonts/game.fonts";
-        job.sourceRoot = root + "src";
-        job.outputRoot = root + "out";
         std::string error;
-        EXPECT_TRUE(content::runFonts(job, error)) << error;
+        EXPECT_TRUE(
+            BuildFonts(root, "[f]\nFace = truetype/dejavu/DejaVuSans.ttf\nSize = 20\n" + extra, error))
+            << error;
         return root + "out/fonts/f.fnt";
     };
     const std::string fnt = build("");
