@@ -1512,17 +1512,17 @@ void aDevice::drawQuad(aTexture* texture, const aDeviceRect& src, const float m[
     }
     // Held within +-1e9 on both sides before the conversion: a quad far off
     // the screen in either direction has corners beyond any integer.
-    const int64_t bx0 = std::max<int64_t>(cx0, int64_t(std::clamp(std::floor(minx - 0.5), -1e9, 1e9)));
-    const int64_t bx1 = std::min<int64_t>(cx1 - 1, int64_t(std::clamp(std::ceil(maxx - 0.5), -1e9, 1e9)));
+    // [dx0, dx1] are the columns of the device the quad reaches: each row's
+    // walk starts at its run within them, whatever part the viewport lets
+    // through ([bx0, bx1]).
+    const int64_t dx0 = std::max<int64_t>(0, int64_t(std::clamp(std::floor(minx - 0.5), -1e9, 1e9)));
+    const int64_t dx1 = std::min<int64_t>(m_width - 1, int64_t(std::clamp(std::ceil(maxx - 0.5), -1e9, 1e9)));
+    const int64_t bx0 = std::max<int64_t>(cx0, dx0), bx1 = std::min<int64_t>(cx1 - 1, dx1);
     const int64_t by0 = std::max<int64_t>(cy0, int64_t(std::clamp(std::floor(miny - 0.5), -1e9, 1e9)));
     const int64_t by1 = std::min<int64_t>(cy1 - 1, int64_t(std::clamp(std::ceil(maxy - 0.5), -1e9, 1e9)));
     if (bx0 > bx1 || by0 > by1) {
         return;
     }
-    // The columns of the device the quad reaches: each row's walk starts at
-    // its run within them, whatever part the viewport lets through.
-    const int64_t dx0 = std::max<int64_t>(0, int64_t(std::clamp(std::floor(minx - 0.5), -1e9, 1e9)));
-    const int64_t dx1 = std::min<int64_t>(m_width - 1, int64_t(std::clamp(std::ceil(maxx - 0.5), -1e9, 1e9)));
     const bool linear =
         (std::fabs(det) > 1.0 + 1e-9 ? m_state.magFilter : m_state.minFilter) == A_TEXF_LINEAR;
     aSampler sampler(*texture, src, linear);
