@@ -304,9 +304,6 @@ size_t aFrameComparer::changedColumns(uint32_t width, uint32_t height) {
             }
         }
     }
-    const auto meetsRows = [](const Range& rows, uint32_t y0, uint32_t y1) {
-        return rows.from < int64_t(y1) && rows.to > int64_t(y0);
-    };
     for (uint32_t y0 = 0; y0 < height;) {
         if (!m_changed[y0]) {
             ++y0;
@@ -319,7 +316,7 @@ size_t aFrameComparer::changedColumns(uint32_t width, uint32_t height) {
         m_covers.resize(m_occluders.size());
         for (size_t o = 0; o < m_occluders.size(); ++o) {
             const aDrawRecord& r = now[m_occluders[o]];
-            m_covers[o] = meetsRows(r.rows, y0, y1) ? coverOf(r, y0, y1) : Cover{};
+            m_covers[o] = meets(r.rows, y0, y1) ? coverOf(r, y0, y1) : Cover{};
         }
         for (uint32_t y = y0; y < y1; ++y) {
             m_spans[y] = aRowSpan{int32_t(width), 0};
@@ -335,12 +332,12 @@ size_t aFrameComparer::changedColumns(uint32_t width, uint32_t height) {
             }
         };
         for (size_t i = 0; i < now.size(); ++i) {
-            if (m_partner[i] < 0 && meetsRows(now[i].rows, y0, y1)) {
+            if (m_partner[i] < 0 && meets(now[i].rows, y0, y1)) {
                 add(now[i].rows, uncovered(now[i].cols, int64_t(i), -1));
             }
         }
         for (size_t k = 0; k < shown.size(); ++k) {
-            if (!m_kept[k] && meetsRows(shown[k].rows, y0, y1)) {
+            if (!m_kept[k] && meets(shown[k].rows, y0, y1)) {
                 add(shown[k].rows, uncovered(shown[k].cols, -1, int64_t(k)));
             }
         }

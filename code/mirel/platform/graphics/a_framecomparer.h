@@ -114,9 +114,7 @@ public:
     const uint8_t* changedRows() const { return m_changed.data(); }
     const aRowSpan* changedSpans() const { return m_spans.data(); }
     // Whether a record meets the rows of a band.
-    static bool meets(const aDrawRecord& r, const Band& b) {
-        return r.rows.from < int64_t(b.y1) && r.rows.to > int64_t(b.y0);
-    }
+    static bool meets(const aDrawRecord& r, const Band& b) { return meets(r.rows, b.y0, b.y1); }
     // After the present: this frame is the shown one, and a new one begins.
     void presented();
     // The back buffer owes nothing to the frames before (a reset).
@@ -128,6 +126,10 @@ private:
     static constexpr size_t kMaxRecords = size_t(1) << 16;
     static constexpr size_t kMaxVertices = size_t(1) << 22;
     using Range = aDrawRecord::Range;
+    // Whether rows [y0, y1) meet the range of rows.
+    static bool meets(const Range& rows, uint32_t y0, uint32_t y1) {
+        return rows.from < int64_t(y1) && rows.to > int64_t(y0);
+    }
     struct Log {
         std::vector<aDrawRecord> records;
         std::vector<aVertex> vertices;
