@@ -81,7 +81,6 @@ public:
         m_on = on;
         m_holding = m_holding && on;
     }
-    bool on() const { return m_on; }
 
     // Logs a draw made with its state and texture set in r (the vertices
     // given apart); true when it is held back. False when the frame is not
