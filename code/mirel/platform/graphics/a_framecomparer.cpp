@@ -21,7 +21,7 @@ void aFrameComparer::spoil() {
 }
 
 bool aFrameComparer::log(const aDrawRecord& record, const aVertex* const* vertices, uint32_t count) {
-    if (!m_holding && (!m_nowComplete || !m_on)) {
+    if (!logging()) {
         spoil(); // the next frame is drawn whole
         return false;
     }

@@ -89,7 +89,7 @@ public:
     // Whether a draw of count vertices is more than the frame keeps: the
     // device draws the held records and calls spoil(), then draws at once.
     bool full(uint32_t count) const {
-        return (m_holding || (m_nowComplete && m_on)) &&
+        return logging() &&
                (m_now.records.size() >= kMaxRecords || m_now.vertices.size() + count > kMaxVertices);
     }
     // The back buffer was written other than by a logged record (a frame of
@@ -125,6 +125,9 @@ private:
     static constexpr size_t kMaxRecords = size_t(1) << 16;
     static constexpr size_t kMaxVertices = size_t(1) << 22;
     using Range = aDrawRecord::Range;
+    // Whether the frame's records are logged: they are held, or the frame
+    // is complete so far and may be compared at the next present.
+    bool logging() const { return m_holding || (m_nowComplete && m_on); }
     // Whether rows [y0, y1) meet the range of rows.
     static bool meets(const Range& rows, uint32_t y0, uint32_t y1) {
         return rows.from < int64_t(y1) && rows.to > int64_t(y0);
