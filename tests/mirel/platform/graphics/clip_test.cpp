@@ -6,6 +6,7 @@
 
 #include "mirel/base/a_simd.h"
 #include "mirel/platform/graphics/a_device.h"
+#include "mirel/platform/graphics/device_test_support.h"
 #include "support/simd_levels.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,7 @@ void drawBox(aDevice& dev, float x, float y, uint32_t colour) {
 }
 
 std::unique_ptr<aDevice> device(bool reference) {
-    aPresentParams pp;
-    pp.backBufferWidth = kW;
-    pp.backBufferHeight = kH;
-    std::unique_ptr<aDevice> dev;
-    EXPECT_EQ(aDevice::create(pp, nullptr, &dev), A_OK);
-    dev->setVertexShader(A_FVF_TLVERTEX);
+    auto dev = devicetest::makeDevice(kW, kH);
     dev->setReferenceRaster(reference);
     return dev;
 }

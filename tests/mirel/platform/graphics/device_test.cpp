@@ -3,6 +3,7 @@
 
 #include "mirel/platform/graphics/a_device.h"
 #include "mirel/platform/graphics/a_raster.h"
+#include "mirel/platform/graphics/device_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 
 namespace {
 
-std::unique_ptr<aDevice> makeDevice(uint32_t w = 32, uint32_t h = 32, aPresentSink* sink = nullptr) {
-    aPresentParams pp;
-    pp.backBufferWidth = w;
-    pp.backBufferHeight = h;
-    std::unique_ptr<aDevice> dev;
-    EXPECT_EQ(aDevice::create(pp, sink, &dev), A_OK);
-    dev->setVertexShader(A_FVF_TLVERTEX);
-    return dev;
-}
+using devicetest::makeDevice;
 
 aVertex vtx(float x, float y, uint32_t c = 0xFFFFFFFFu, float u = 0, float v = 0) {
     return aVertex{x, y, 0.0f, 1.0f, c, u, v};
