@@ -4,10 +4,8 @@
 
 #include "app_test_support.h"
 
-#include "mirel/base/a_random.h"
 #include "mirel/gfx/a_graphserver.h"
 #include "mirel/platform/graphics/a_device.h"
-#include "mirel/platform/window/headless/a_headless_window.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +21,6 @@ protected:
     // frame is kept as its digest.
     std::vector<uint64_t> Play(bool check, uint32_t* repeats) {
         std::vector<uint64_t> frames;
-        a_srand(7);
         Begin();
         aDevice* device = Game().getGraphServer()->getDevice();
         device->setRepeatCheck(check);
