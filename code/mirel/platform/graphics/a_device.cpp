@@ -364,8 +364,12 @@ bool aDevice::resize(uint32_t w, uint32_t h) {
 }
 
 void aDevice::resetStates() {
-    m_state = aDrawState{m_state.viewport, 0, A_BLEND_ONE, A_BLEND_ZERO, A_TEXF_POINT, A_TEXF_POINT,
-                         m_state.reference};
+    // The blend and the filters as they start; the viewport and the
+    // rasterizer stay.
+    aDrawState fresh;
+    fresh.viewport = m_state.viewport;
+    fresh.reference = m_state.reference;
+    m_state = fresh;
     m_zEnable = m_params.enableAutoDepthStencil ? 1 : 0;
     m_lighting = 1;
     m_fvf = 0;
