@@ -187,10 +187,10 @@ void StaticText::Layout() {
         float trail = 0.0f; // after it, up to the next character
     };
     auto measure = [&](char16_t c, bool first) {
-        const aRect r = font->getCharRect(c);
         Metrics m;
-        if (r.width <= 0 && r.height <= 0)
-            return m; // no glyph: the font draws nothing and moves on nothing
+        if (!font->hasGlyph(c))
+            return m; // the font draws nothing and moves on nothing
+        const aRect r = font->getCharRect(c);
         m.lead = first ? 0.0f : font->getCharLeftOffset(c) * size;
         m.width = float(r.width) * size;
         m.trail = (font->getCharRightOffset(c) + spacing) * size;

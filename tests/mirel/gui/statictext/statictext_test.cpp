@@ -134,6 +134,18 @@ TEST_F(StaticTextTest, WordsLieWhereTheFontDrawsTheWholeLine) {
                        std::string(5, '.') + std::string(10, '#'));
 }
 
+// A blank whose glyph holds no pixels at all (its rectangle 0 x 0, its
+// advance in its right offset) moves the words after it as the font does.
+TEST_F(StaticTextTest, ABlankWithAnEmptyRectangleKeepsItsAdvance) {
+    const std::string path =
+        h.WriteFile("bare.fnt", "[General]\nFormat16 = 4444\nFormat32 = 8888\nTexture = atlas.png\n"
+                                "CharSpacing = 0\n[Charlist]\n20 = 0 0 0 0 0 5\n61 = 0 0 10 10 0 0\n");
+    Load("fontlist\n{\n bare " + path +
+         "\n}\nstatictext st\n{\n Font bare\n AreaRect 0 0 100 20\n Text aa a\n}\n");
+    EXPECT_EQ(Describe(Text()->GetLayout()), "aa@0 a@25");
+    EXPECT_FLOAT_EQ(Text()->GetTextWidth(), 35.0f);
+}
+
 TEST_F(StaticTextTest, LongLineWithoutScrollbarIsNotClipped) {
     Load("statictext st\n{\n Font fixed\n AreaRect 0 0 50 20\n WordWrap 0\n Text abcdefghij\n}\n");
     h.Frame();
