@@ -21,7 +21,6 @@
 #include "game/scenes/sample_rooms.h"
 
 #include "game/bonus/bonus_room.h"
-#include "game/scenes/card_room.h"
 #include "game/screens/scene_player.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +31,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +101,7 @@ protected:
     void SetUp() override {
         if (BuiltData().empty() || !fs::exists(BuiltData() + "gui/main.agui"))
             GTEST_SKIP() << "the built program folder is not there";
+        root = gametest::Scratch();
     }
     void TearDown() override { harness.reset(); }
 
@@ -152,7 +151,6 @@ protected:
     bool SettleOne() {
         ScenePlayer* scenes = Game().GetScenePlayer();
         if (scenes && scenes->IsPlaying()) {
-            scenesSeen.insert(scenes->GetSceneName());
             harness->RunFor(1.2f, 0.1f);
             for (const char* button : {"skip", "next", "finish"}) {
                 if (harness->Visible(button)) {
@@ -165,7 +163,6 @@ protected:
         }
         if (!Game().GetMessageBoxes().empty()) {
             auto* box = static_cast<GUI::Widget*>(Game().GetMessageBoxes().front().box);
-            boxesSeen.push_back(box->GetName());
             GUI::Widget* close = box->FindChild("close", true);
             if (!close || !close->IsVisible(true)) {
                 harness->Step(0.1f); // a box waiting for a scene, or still coming in
@@ -292,13 +289,11 @@ protected:
 
     // The chapter played the play's way until the bonus room shows.
     void PlayToTheBonusRoom() {
-        BonusRoom* bonus = Game().GetBonusRoom();
         for (int turn = 0; turn < 400; ++turn) {
             Settle();
             if (HasFatalFailure())
                 return;
-            bonus = Game().GetBonusRoom();
-            if (Game().GetCurrentRoom() == bonus) {
+            if (Game().GetCurrentRoom() == Game().GetBonusRoom()) {
                 EXPECT_TRUE(AllOpen()) << "every hidden room opened before the bonus room";
                 EXPECT_FALSE(Game().AreHiddenRoomsPending());
                 return;
@@ -337,7 +332,7 @@ protected:
                     for (const std::string& left : lefts) {
                         play = Play{chapterNumber, goal, cluesFirst, left, restarts};
                         SCOPED_TRACE(play.Name());
-                        users = gametest::Scratch() + "user-" + std::to_string(++runs) + "/";
+                        users = root + "user-" + std::to_string(++runs) + "/";
                         BeginChapter();
                         if (HasFatalFailure())
                             return;
@@ -379,10 +374,9 @@ protected:
     int chapterNumber = 0;
     ChapterRooms chapterRooms;
     Play play;
+    std::string root; // the test's folder
     std::string users;
     std::unique_ptr<gametest::GameHarness> harness;
-    std::set<std::string> scenesSeen;
-    std::vector<std::string> boxesSeen;
     int runs = 0;
     int finds = 0;
     int restartCount = 0;
