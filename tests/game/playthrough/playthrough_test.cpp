@@ -37,6 +37,7 @@
 #include "game/scenes/cross_button.h"
 #include "game/scenes/evidence_room.h"
 #include "game/screens/scene_player.h"
+#include "game/widgets/room_button.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
 
 #include <gtest/gtest.h>
@@ -81,11 +82,6 @@ constexpr uint32_t kSaveChapter = 4;
 constexpr uint32_t kTimeOutChapter = 2;
 
 using Frame = std::vector<uint32_t>;
-
-// The notebook's sketch of a room: a night room is drawn on its day room's.
-std::string Sketch(const std::string& room) {
-    return room.substr(0, room.rfind("_night"));
-}
 
 // The log lines that tell of a fault: a failed assertion, a missing or bad
 // picture, sound, style, font, widget or file.
@@ -367,14 +363,15 @@ protected:
         const size_t cards = Game().GetCardRoom()->GetCards().size();
         Play(*room);
         ASSERT_FALSE(HasFatalFailure());
-        // The notebook keeps up: every clue found here is marked on the room's sketch.
+        // The notebook keeps up: every clue found here is marked on the room's
+        // sketch (a night room's is its day room's).
         const auto& records = Game().GetEvidenceRoom()->GetRecords();
         for (const SpyItem& item : room->GetActiveItems()) {
             if (!item.clue || item.remaining != 0)
                 continue;
             EXPECT_TRUE(std::any_of(records.begin(), records.end(),
                                     [&](const EvidenceRoom::Record& r) {
-                                        return r.picture == Sketch(name) &&
+                                        return r.picture == RoomButton::DayName(name) &&
                                                (r.region == item.name || r.region == item.name + "_1");
                                     }))
                 << name << "." << item.name << " has no mark in the notebook";
@@ -703,7 +700,7 @@ protected:
         std::set<std::string> places, sketched;
         for (const Chapter& c : kChapters)
             for (const std::string& name : c.rooms)
-                places.insert(Sketch(name));
+                places.insert(RoomButton::DayName(name));
         for (const EvidenceRoom::Entry& entry : Game().GetEvidenceRoom()->GetEntries())
             sketched.insert(entry.picture);
         EXPECT_EQ(sketched, places);
