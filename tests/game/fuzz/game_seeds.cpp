@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -104,40 +105,24 @@ int main(int argc, char** argv) {
     seeds.save("fuzz_game_record", "record.bin", record);
     seeds.save("fuzz_game_record", "empty-scene.bin", Bytes(record.begin(), record.begin() + 9));
 
-    {
+    // A file the save system writes of these records, in turn, as stored.
+    const auto saveFile = [&](const char* fuzzer, const std::string& name,
+                              std::initializer_list<SaveLoadEntity*> entities) {
         SaveLoadSystem system(1);
-        App app;
-        system.BeginSave(scratch + "save.dat", kSaveFormatVersion);
-        system.SaveEntity(app);
+        system.BeginSave(scratch + name, kSaveFormatVersion);
+        for (SaveLoadEntity* entity : entities)
+            system.SaveEntity(*entity);
         if (system.EndSave())
-            seeds.save("fuzz_save_file", "app-and-rooms.bin", stored(readFile(scratch + "save.dat")));
+            seeds.save(fuzzer, name, stored(readFile(scratch + name)));
         else
             seeds.fail();
-    }
-    {
-        SaveLoadSystem system(1);
-        Profiles profiles;
-        system.BeginSave(scratch + "profiles.dat", kSaveFormatVersion);
-        system.SaveEntity(profiles);
-        if (system.EndSave())
-            seeds.save("fuzz_profiles_file", "three-profiles.bin",
-                       stored(readFile(scratch + "profiles.dat")));
-        else
-            seeds.fail();
-    }
-    {
-        // Two profiles records: the first is read, the file kept aside whole.
-        SaveLoadSystem system(1);
-        Profiles profiles;
-        system.BeginSave(scratch + "two.dat", kSaveFormatVersion);
-        system.SaveEntity(profiles);
-        system.SaveEntity(profiles);
-        if (system.EndSave())
-            seeds.save("fuzz_profiles_file", "two-profiles-records.bin",
-                       stored(readFile(scratch + "two.dat")));
-        else
-            seeds.fail();
-    }
+    };
+    App app;
+    Profiles profiles;
+    saveFile("fuzz_save_file", "app-and-rooms.bin", {&app});
+    saveFile("fuzz_profiles_file", "three-profiles.bin", {&profiles});
+    // Two profiles records: the first is read, the file kept aside whole.
+    saveFile("fuzz_profiles_file", "two-profiles-records.bin", {&profiles, &profiles});
     {
         ProfileRecord settings;
         ProfilesManager manager(settings);
