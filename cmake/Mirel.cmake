@@ -29,6 +29,12 @@ if(MIREL_WERROR)
   list(APPEND MIREL_WARNINGS -Werror)
 endif()
 
+# Debug sections are kept compressed, in objects and programs alike: a
+# sanitizer build with its line tables takes about 3 GB of disk instead of 5,
+# and the symbolizer and gdb read them as they are.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 # float-cast-overflow is not part of GCC's "undefined" group: named, so that
 # both compilers catch a float converted to an integer that cannot hold it.
 if(MIREL_SANITIZE)
