@@ -20,7 +20,13 @@ cmake --build build/test -j "$JOBS"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test -j "$JOBS" --output-on-failure --timeout 300 || status=1
+if ctest --test-dir build/test -j "$JOBS" --output-on-failure --timeout 300; then
+  # Each test keeps its folder under build/test/test-tmp to be looked at when
+  # it fails; once every test has passed they are only disk (about 450 MB).
+  rm -rf build/test/test-tmp
+else
+  status=1
+fi
 
 # ThreadSanitizer: a build of its own holding only the tests whose threads
 # share data (the mixer's output thread, the single-instance lock, the
