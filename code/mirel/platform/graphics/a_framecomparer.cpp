@@ -46,11 +46,11 @@ void aFrameComparer::stopHolding() {
 }
 
 void aFrameComparer::presented() {
+    // The next frame is held when this one, now the shown one, is complete.
     std::swap(m_shown, m_now);
     m_now.clear();
-    m_shownComplete = m_nowComplete;
+    m_holding = m_on && m_nowComplete;
     m_nowComplete = true;
-    m_holding = m_on && m_shownComplete;
     ++m_mark;
 }
 
@@ -58,7 +58,6 @@ void aFrameComparer::forget() {
     m_holding = false;
     m_now.clear();
     m_nowComplete = true;
-    m_shownComplete = false;
     ++m_mark;
 }
 
@@ -386,11 +385,12 @@ void aFrameComparer::joinBands(uint32_t height) {
 
 aFrameComparer::Outcome aFrameComparer::compare(uint32_t width, uint32_t height) {
     const std::vector<aDrawRecord>& now = m_now.records;
-    // Only a frame that begins by clearing every pixel owes nothing to the
-    // frame before it, row by row.
+    // Only a held frame is compared (it and the shown one are complete), and
+    // only one that begins by clearing every pixel owes nothing to the frame
+    // before it, row by row.
     const aViewport* v = now.empty() || now[0].kind != aDrawRecord::Clear ? nullptr : &now[0].state.viewport;
     const bool fresh = v && v->x == 0 && v->y == 0 && v->width == width && v->height == height;
-    if (!m_holding || !m_shownComplete || !m_nowComplete || !fresh) {
+    if (!m_holding || !fresh) {
         return Outcome::Whole;
     }
     pair();

@@ -94,7 +94,8 @@ public:
     }
     // The back buffer was written other than by a logged record (a frame of
     // too many draws, or a write through the back buffer's pointer): the
-    // frame is not compared.
+    // frame is not compared. Nothing is held then (the caller draws what is
+    // held first).
     void spoil();
     // The held records are to be drawn now (whole, in order), and every later
     // record of the frame at once.
@@ -166,8 +167,9 @@ private:
     Log m_now;                 // this frame's records
     Log m_shown;               // the shown frame's
     bool m_nowComplete = true; // m_now is all that changed the back buffer since the present
-    bool m_shownComplete = false;
-    bool m_holding = false; // the records of m_now are held back, none drawn yet
+    // The records of m_now are held back, none drawn yet: only while m_now
+    // and the shown frame's are complete.
+    bool m_holding = false;
     uint64_t m_mark = 1;
     // Of this frame's records: the index of the alike one in the shown
     // frame's (-1: none); of the shown frame's, whether this frame has it.
