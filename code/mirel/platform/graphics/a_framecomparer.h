@@ -113,8 +113,11 @@ public:
     const std::vector<Band>& bands() const { return m_bands; }
     const uint8_t* changedRows() const { return m_changed.data(); }
     const aRowSpan* changedSpans() const { return m_spans.data(); }
-    // Whether a record meets the rows of a band.
-    static bool meets(const aDrawRecord& r, const Band& b) { return meets(r.rows, b.y0, b.y1); }
+    // Whether a record may write in a band: it reaches the band's rows and
+    // its columns.
+    static bool meets(const aDrawRecord& r, const Band& b) {
+        return meets(r.rows, b.y0, b.y1) && meets(r.cols, b.x0, b.x1);
+    }
     // After the present: this frame is the shown one, and a new one begins.
     void presented();
     // The back buffer owes nothing to the frames before (a reset).
@@ -129,9 +132,9 @@ private:
     // Whether the frame's records are logged: they are held, or the frame
     // is complete so far and may be compared at the next present.
     bool logging() const { return m_holding || (m_nowComplete && m_on); }
-    // Whether rows [y0, y1) meet the range of rows.
-    static bool meets(const Range& rows, uint32_t y0, uint32_t y1) {
-        return rows.from < int64_t(y1) && rows.to > int64_t(y0);
+    // Whether [from, to) meets the range (of rows or of columns).
+    static bool meets(const Range& range, uint32_t from, uint32_t to) {
+        return range.from < int64_t(to) && range.to > int64_t(from);
     }
     struct Log {
         std::vector<aDrawRecord> records;
