@@ -18,6 +18,7 @@
 #include "game/shell/game_app.h"
 #include "game/tip_manager.h"
 #include "game/widgets/room_button.h"
+#include "mirel/base/a_format.h"
 #include "mirel/base/a_utf.h"
 #include "mirel/gfx/a_font.h"
 #include "mirel/gfx/a_image.h"
@@ -37,7 +38,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,24 +135,23 @@ std::vector<std::string> Sections(const std::string& path) {
     return sections;
 }
 
+// Chapter n's file, levels/NN.ini.
+std::string ChapterFile(int n) {
+    return kData + a_format("levels/%02d.ini", {n});
+}
+
 int LevelCount() {
     int count = 0;
-    char name[32];
-    for (;;) {
-        std::snprintf(name, sizeof name, "levels/%02d.ini", count + 1);
-        if (!fs::exists(kData + name))
-            return count;
+    while (fs::exists(ChapterFile(count + 1)))
         ++count;
-    }
+    return count;
 }
 
 // The rooms every chapter names ("[Room.x]" sections).
 std::set<std::string> ChapterRooms() {
     std::set<std::string> rooms;
     for (int n = 1; n <= LevelCount(); ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "levels/%02d.ini", n);
-        for (const std::string& section : Sections(kData + name))
+        for (const std::string& section : Sections(ChapterFile(n)))
             if (section.rfind("Room.", 0) == 0)
                 rooms.insert(section.substr(5));
     }
@@ -862,9 +861,7 @@ std::vector<std::pair<std::string, std::string>> Values(const std::string& path)
 int MostListedItems() {
     int most = 0;
     for (int n = 1; n <= LevelCount(); ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "levels/%02d.ini", n);
-        for (const auto& [key, value] : Values(kData + name)) {
+        for (const auto& [key, value] : Values(ChapterFile(n))) {
             if (key != "ItemsCount")
                 continue;
             int sum = 0;
@@ -924,11 +921,9 @@ content::IniFile ReadIni(const std::string& path) {
     return ini;
 }
 
-// A chapter's file, levels/NN.ini.
+// A chapter's file, read.
 content::IniFile Chapter(int level) {
-    char name[32];
-    std::snprintf(name, sizeof name, "levels/%02d.ini", level);
-    return ReadIni(kData + name);
+    return ReadIni(ChapterFile(level));
 }
 
 // Mara sketches each room once: a night room shares its day room's sketch.
