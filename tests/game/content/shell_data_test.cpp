@@ -926,14 +926,6 @@ content::IniFile Chapter(int level) {
     return ReadIni(ChapterFile(level));
 }
 
-// Mara sketches each room once: a night room shares its day room's sketch.
-std::string SketchOf(const std::string& room) {
-    const std::string night = "_night";
-    if (room.size() > night.size() && room.compare(room.size() - night.size(), night.size(), night) == 0)
-        return room.substr(0, room.size() - night.size());
-    return room;
-}
-
 // The notebook's sketches: the children of the evidence window that hold marks.
 std::vector<GUI::Widget*> Sketches(GUI::Widget* window) {
     std::vector<GUI::Widget*> sketches;
@@ -978,10 +970,11 @@ std::vector<Listable> ListableItems() {
     return listable;
 }
 
-// The mark a found item grants on the sketch of its room: the item's name,
-// or its first numbered mark ("manifest_1"); null when the sketch has none.
+// The mark a found item grants on the sketch of its room (a night room's is
+// its day room's): the item's name, or its first numbered mark
+// ("manifest_1"); null when the sketch has none.
 GUI::Widget* MarkOf(GUI::Widget* window, const Listable& l) {
-    GUI::Widget* sketch = window->FindChild(SketchOf(l.room), false);
+    GUI::Widget* sketch = window->FindChild(RoomButton::DayName(l.room), false);
     if (!sketch)
         return nullptr;
     GUI::Widget* mark = sketch->FindChild(l.item, false);
@@ -1027,7 +1020,7 @@ TEST_F(ShellDataTest, EveryMarkOfTheNotebookIsWholeAndEveryChaptersCluesHaveThei
         if (!MarkOf(window, l))
             unmarked.push_back(
                 "chapter " + std::to_string(l.chapter) + ": " + l.room + "." + l.item +
-                (window->FindChild(SketchOf(l.room), false) ? "" : " (no sketch of the room)"));
+                (window->FindChild(RoomButton::DayName(l.room), false) ? "" : " (no sketch of the room)"));
     }
     EXPECT_GT(clues, 40);
     EXPECT_EQ(unmarked, std::vector<std::string>());
@@ -1133,15 +1126,15 @@ TEST_F(ShellDataTest, NoItemMarksTheNotebookBeforeTheChapterOfItsClue) {
     std::map<std::string, int> clueChapter; // sketch.mark: the first chapter that lists its clue
     for (const Listable& l : listed)
         if (l.clue)
-            clueChapter.emplace(SketchOf(l.room) + "." + l.item, l.chapter);
+            clueChapter.emplace(RoomButton::DayName(l.room) + "." + l.item, l.chapter);
     std::vector<std::string> early;
     for (const Listable& l : listed) {
         if (!MarkOf(window, l))
             continue;
-        const auto clue = clueChapter.find(SketchOf(l.room) + "." + l.item);
+        const auto clue = clueChapter.find(RoomButton::DayName(l.room) + "." + l.item);
         if (clue == clueChapter.end() || clue->second > l.chapter)
             early.push_back("chapter " + std::to_string(l.chapter) + ": " + l.room + "." + l.item +
-                            " marks " + SketchOf(l.room) + "." + l.item +
+                            " marks " + RoomButton::DayName(l.room) + "." + l.item +
                             (clue == clueChapter.end() ? std::string(", which is no chapter's clue")
                                                        : " before chapter " + std::to_string(clue->second)));
     }
