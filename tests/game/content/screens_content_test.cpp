@@ -12,6 +12,7 @@
 #include "game/screens/splash_manager.h"
 #include "game/screens/title_screen.h"
 
+#include "support/read_file.h"
 #include "support/screen_bench.h"
 
 #include "mirel/file/a_fileserver.h"
@@ -30,7 +31,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -398,8 +398,7 @@ TEST(ContentCards, EveryCardsDrawingFillsItsOval) {
         if (entry.path().extension() != ".svg" || entry.path().stem() == "back")
             continue;
         SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(path);
-        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string page = ReadWholeFile(path);
         const size_t oval = page.find(sky), name = page.find("<text x=\"180\" y=\"392\"", oval);
         ASSERT_NE(oval, std::string::npos);
         ASSERT_NE(name, std::string::npos);
@@ -461,8 +460,7 @@ TEST(ContentPeriod, NoPictureDrawsOnClipArtOfLaterTimes) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".art" && ext != ".svg"))
             continue;
-        std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = ReadWholeFile(entry.path().string());
         for (size_t at = text.find("clipart:"); at != std::string::npos; at = text.find("clipart:", at + 1)) {
             const size_t end = text.find_first_of("\"' \t\r\n#", at);
             const std::string file =
