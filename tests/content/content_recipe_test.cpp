@@ -10,14 +10,13 @@
 #include "content/content_picture.h"
 #include "content/content_tree.h"
 #include "content_test_support.h"
+#include "mirel/gfx/a_font.h"
 #include "mirel/gfx/a_imagedecode.h"
 #include "support/read_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -218,22 +217,11 @@ TEST(ContentRecipes, FontRecipes) {
     }
 }
 
-// A font's advance of a character as its line in the font file gives it:
-// glyph width, left and right offset added up (0 when it has no line).
+// A font's advance of a character as the game reads the font file: glyph
+// width, left and right offset added up (0 when it has no glyph).
 float FontAdvance(const std::string& fnt, uint32_t code) {
-    std::ostringstream key;
-    key << std::uppercase << std::hex << code << " =";
-    std::ifstream in(fnt);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key.str(), 0) != 0)
-            continue;
-        std::istringstream fields(line.substr(key.str().size()));
-        int x = 0, y = 0, w = 0, h = 0;
-        float left = 0, right = 0;
-        if (fields >> x >> y >> w >> h >> left >> right)
-            return float(w) + left + right;
-    }
-    return 0.0f;
+    const aFont font(fnt);
+    return float(font.getCharRect(code).width) + font.getCharLeftOffset(code) + font.getCharRightOffset(code);
 }
 
 // Space sets the blank's advance (and the no-break space's); the letters keep the face's.
