@@ -245,25 +245,21 @@ void StaticText::Layout() {
 
         pen = 0.0f;
         size_t blanksSeen = 0;
-        for (size_t j = start; j < end;) {
+        for (size_t j = start; j < end; ++j) {
+            const Metrics m = measure(text[j], j == start);
             if (IsBlank(text[j])) {
-                const Metrics m = measure(text[j], j == start);
-                pen += m.lead + m.width + m.trail;
                 ++blanksSeen;
-                ++j;
-                continue;
+            } else {
+                if (j == start || IsBlank(text[j - 1])) {
+                    Word word;
+                    word.x = x + pen + m.lead;
+                    if (justify)
+                        word.x += std::trunc(float(blanksSeen) * spare / float(blanks));
+                    line.words.push_back(std::move(word));
+                }
+                line.words.back().text.push_back(text[j]);
             }
-            Word word;
-            word.x = x + pen + measure(text[j], j == start).lead;
-            if (justify)
-                word.x += std::trunc(float(blanksSeen) * spare / float(blanks));
-            while (j < end && !IsBlank(text[j])) {
-                const Metrics m = measure(text[j], j == start);
-                pen += m.lead + m.width + m.trail;
-                word.text.push_back(text[j]);
-                ++j;
-            }
-            line.words.push_back(std::move(word));
+            pen += m.lead + m.width + m.trail;
         }
         m_textWidth = std::max(m_textWidth, width);
         m_lines.push_back(std::move(line));
