@@ -166,7 +166,6 @@ private:
     bool m_stopped = false;
     int32_t m_x = 0;
     int32_t m_y = 0;
-    bool m_shift = false;
     bool m_repeatCheck = true;
     std::vector<uint64_t>* m_digests = nullptr;
 };
