@@ -38,6 +38,7 @@
 #include "game/scenes/evidence_room.h"
 #include "game/screens/scene_player.h"
 #include "game/widgets/room_button.h"
+#include "mirel/base/a_format.h"
 #include "mirel/platform/window/headless/a_headless_window.h"
 
 #include <gtest/gtest.h>
@@ -147,11 +148,10 @@ protected:
     // The last frame as "shots/NN_name.png" (in the play with the frame
     // saving alone: the other one shows the same).
     void Shot(const std::string& name) {
-        char prefix[16];
-        std::snprintf(prefix, sizeof prefix, "%03d_", ++shots);
-        shotFrames.emplace_back(frames.size(), prefix + name);
+        const std::string shot = a_format("%03d_", {shotFrames.size() + 1}) + name;
+        shotFrames.emplace_back(frames.size(), shot);
         if (repeatCheck)
-            gametest::SaveFrame(*harness, root + "shots/" + prefix + name + ".png");
+            gametest::SaveFrame(*harness, root + "shots/" + shot + ".png");
     }
     // The share of the rectangle's pixels (logical coordinates, clipped) that differ between two frames.
     double Changed(const Frame& a, const Frame& b, int32_t x, int32_t y, int32_t w, int32_t h) const {
@@ -764,10 +764,10 @@ protected:
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         std::printf(
-            "play-through (%s): %.1f s, %zu frames, %d objects found (%d carried), %d hints, %d puzzles, %d "
+            "play-through (%s): %.1f s, %zu frames, %d objects found (%d carried), %d hints, %d puzzles, %zu "
             "shots, %zu log lines\n",
             repeatCheck ? "drawing what changed" : "drawing all", wall, frames.size(), foundCount,
-            carriedCount, hintsUsed, puzzlesSolved, shots, log.size());
+            carriedCount, hintsUsed, puzzlesSolved, shotFrames.size(), log.size());
     }
 
     // ---- the frames of a play ----
@@ -820,7 +820,6 @@ protected:
     std::vector<std::string> scenesRead;
     uint32_t chapter = 0;
     Frame mapFrame;
-    int shots = 0;
     int foundCount = 0;
     int carriedCount = 0;
     int hintsUsed = 0;
