@@ -205,9 +205,9 @@ protected:
         Game().LoadLevel(true, false, std::string());
         Game().SaveGame();
         Settle();
-        for (const std::string& name : Chapter().visible)
+        for (const std::string& name : chapterRooms.visible)
             ASSERT_FALSE(Spy(name)->IsHidden()) << name;
-        for (const std::string& name : Chapter().hidden)
+        for (const std::string& name : chapterRooms.hidden)
             ASSERT_TRUE(Spy(name)->IsHidden()) << name;
     }
 
@@ -223,11 +223,11 @@ protected:
         return order;
     }
     // How many items the play leaves in the room.
-    uint32_t ToLeave(const std::string& name) { return name == play.leftRoom ? Chapter().randomLeft : 0; }
+    uint32_t ToLeave(const std::string& name) { return name == play.leftRoom ? chapterRooms.randomLeft : 0; }
 
     // Every hidden room of the chapter is open.
     bool AllOpen() {
-        for (const std::string& name : Chapter().hidden)
+        for (const std::string& name : chapterRooms.hidden)
             if (Spy(name)->IsHidden())
                 return false;
         return true;
@@ -262,7 +262,7 @@ protected:
     // program restarted where the play asks for it.
     void FindOne(WayRoom& room) {
         const bool goalBefore = Game().IsLevelGoalReached();
-        const std::vector<std::string>& hidden = Chapter().hidden;
+        const std::vector<std::string>& hidden = chapterRooms.hidden;
         const bool wasHidden = std::find(hidden.begin(), hidden.end(), room.GetName()) != hidden.end();
         // A room left unfinished keeps plain items only: its clues come first.
         room.FindNext(play.cluesFirst || room.GetName() == play.leftRoom);
@@ -318,19 +318,19 @@ protected:
     }
 
     void Run(int chapter) {
-        chapterNumber = chapter;
+        chapterRooms = ReadChapter(chapter);
         for (const bool restarts : {false, true}) {
-            for (const std::string& goal : Chapter().visible) {
+            for (const std::string& goal : chapterRooms.visible) {
                 for (const bool cluesFirst : {true, false}) {
                     std::vector<std::string> lefts{std::string()};
-                    if (Chapter().randomLeft > 0)
-                        for (const std::string& name : Chapter().visible)
+                    if (chapterRooms.randomLeft > 0)
+                        for (const std::string& name : chapterRooms.visible)
                             if (name != goal) {
                                 lefts.push_back(name);
                                 break;
                             }
                     for (const std::string& left : lefts) {
-                        play = Play{chapterNumber, goal, cluesFirst, left, restarts};
+                        play = Play{chapter, goal, cluesFirst, left, restarts};
                         SCOPED_TRACE(play.Name());
                         users = root + "user-" + std::to_string(++runs) + "/";
                         BeginChapter();
@@ -345,34 +345,29 @@ protected:
                 }
             }
         }
-        std::printf("chapter %d: %d plays, %d finds, %d restarts\n", chapterNumber, runs, finds,
-                    restartCount);
+        std::printf("chapter %d: %d plays, %d finds, %d restarts\n", chapter, runs, finds, restartCount);
     }
 
-    // The chapter's rooms as its level file gives them, read once.
+    // The chapter's rooms as its level file gives them.
     struct ChapterRooms {
         std::vector<std::string> visible, hidden;
         uint32_t randomLeft = 0;
     };
-    const ChapterRooms& Chapter() {
-        if (chapterRooms.visible.empty()) {
-            const aOptionsFile level(BuiltData() + "levels/0" + std::to_string(chapterNumber) + ".ini");
-            for (const std::string& section : level.getSectionNames()) {
-                if (section.rfind("Room.", 0) != 0)
-                    continue;
-                const std::string name = section.substr(5);
-                const std::string* flag = level.findValue(section, "Hidden");
-                (flag && std::atoi(flag->c_str()) != 0 ? chapterRooms.hidden : chapterRooms.visible)
-                    .push_back(name);
-            }
-            chapterRooms.randomLeft =
-                uint32_t(std::max(0, std::atoi(level.getValue("General", "RandomLeft").c_str())));
+    static ChapterRooms ReadChapter(int chapter) {
+        ChapterRooms rooms;
+        const aOptionsFile level(BuiltData() + "levels/0" + std::to_string(chapter) + ".ini");
+        for (const std::string& section : level.getSectionNames()) {
+            if (section.rfind("Room.", 0) != 0)
+                continue;
+            const std::string name = section.substr(5);
+            const std::string* flag = level.findValue(section, "Hidden");
+            (flag && std::atoi(flag->c_str()) != 0 ? rooms.hidden : rooms.visible).push_back(name);
         }
-        return chapterRooms;
+        rooms.randomLeft = uint32_t(std::max(0, std::atoi(level.getValue("General", "RandomLeft").c_str())));
+        return rooms;
     }
 
-    int chapterNumber = 0;
-    ChapterRooms chapterRooms;
+    ChapterRooms chapterRooms; // the play's chapter, read once at the start of the test
     Play play;
     std::string root; // the test's folder
     std::string users;
