@@ -14,7 +14,6 @@
 #include "game/scenes/evidence.h"
 #include "game/scenes/evidence_room.h"
 #include "game/screens/scene_player.h"
-#include "game/screens/splash_manager.h"
 
 #include "game/profiles/profile_record.h"
 #include "mirel/base/a_utf.h"
@@ -66,18 +65,8 @@ protected:
     // A new player's first game, the story scene skipped, at the map.
     void Begin() {
         harness = std::make_unique<gametest::GameHarness>(program, root + "user/");
-        ASSERT_TRUE(harness->Start());
-        ASSERT_TRUE(StepUntil([&] {
-            return Game().IsResourcesLoaded() &&
-                   !(Game().GetSplashManager() && Game().GetSplashManager()->IsRunning());
-        }));
-        harness->RunFor(TitleScreen::kIntroEnd - TitleScreen::kIntroStart);
-        ASSERT_TRUE(harness->Visible("create_new_profile"));
-        harness->TypeText("Mara");
-        ASSERT_TRUE(harness->Click("btn_ok"));
-        harness->Step();
-        ASSERT_TRUE(harness->Click("btn_start"));
-        harness->Step();
+        ASSERT_TRUE(harness->StartToTitle());
+        ASSERT_TRUE(harness->NewPlayerPlays("Mara"));
         if (Game().GetScenePlayer()->IsPlaying()) {
             ASSERT_TRUE(harness->Click("skip"));
             ASSERT_TRUE(StepUntil([&] { return !Game().GetScenePlayer()->IsPlaying(); }));
